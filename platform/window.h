@@ -1,0 +1,46 @@
+// The viewer's one top-level window: an Xlib window behind a device-context handle.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <memory>
+#include <string>
+
+// What the window reports from inside pump(); the form implements these.
+class WindowEvents {
+  public:
+    virtual void onKeyDown(int virtualKey) = 0;
+    virtual void onKeyUp(int virtualKey) = 0;
+    virtual void onMouseUp(int button, int x, int y) = 0; // buttons 1 left, 2 right, 4 middle
+    virtual void onResize() = 0;
+    virtual void onUnload() = 0; // close requested; the window is gone once this returns
+
+  protected:
+    ~WindowEvents() = default;
+};
+
+class Window {
+  public:
+    // Opens the display; the X window itself is made by SetPixelFormat. Null without a display.
+    static std::unique_ptr<Window> create(const std::string& caption, int clientWidth,
+                                          int clientHeight);
+    ~Window();
+
+    HDC hdc() const;   // the same handle for the window's life
+    // Maps the window and waits (bounded) until it is shown; raises the first resize.
+    void show(WindowEvents& events);
+    void repaint(); // draws the window's frame contents at once (flushes the connection)
+    int clientWidth() const;
+    int clientHeight() const;
+    bool isMinimized() const;
+    bool exists() const; // false once a close has destroyed it
+
+    // Dispatches every pending event to the handlers, then returns.
+    void pump(WindowEvents& events);
+
+  private:
+    Window();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    friend class PopupMenu;
+};

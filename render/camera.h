@@ -1,0 +1,19 @@
+// The free-look camera: keys to motion with inertia, then projection and view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+using KeyTable = std::array<std::int32_t, 256>; // 1 while the virtual key is held
+
+struct Camera {
+    std::array<float, 3> camPos{}; // x, y (up), z
+    std::array<float, 3> camVel{}; // pitch rate, yaw rate, forward speed
+    std::array<float, 3> camRot{}; // pitch, yaw, unused
+};
+
+// Moves the camera by one pass of held keys with frame time factor t.
+void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t);
+
+// stepCamera, then perspective and view into the projection matrix; leaves modelview current.
+void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int32_t t);
