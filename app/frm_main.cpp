@@ -1,0 +1,159 @@
+#include "app/frm_main.h"
+
+#include "app/log.h"
+#include "app/pixel_format.h"
+#include "app/view_state.h"
+#include "glext/mdl_ext.h"
+#include "platform/system.h"
+#include "render/fps_overlay.h"
+#include "render/renderer.h"
+#include "scene/geometry.h"
+#include "scene/tga_loader.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int VK_ESCAPE = 27;
+constexpr int rightButton = 2;
+
+bool fail(const char* what) {
+    std::fprintf(stderr, "quor: %s\n", what);
+    return false;
+}
+
+// The overlay's bitmap font needs GLUT initialised once; nothing else of GLUT is used.
+void initGlutOnce() {
+    static bool done = false;
+    if (!done) {
+        int argc = 1;
+        char name[] = "quor";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        done = true;
+    }
+}
+
+} // namespace
+
+FrmMain::FrmMain() : folder_(executableFolder()), mnuContextual_({"&Lighting", "Wireframe"}) {}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::load() {
+    if (quitting) {
+        return; // loaded again after a close: no second context, no second loop
+    }
+    if (!openSurface()) {
+        endProcess(1);
+    }
+    loadScene();
+    while (keys[VK_ESCAPE] == 0 && !quitting) {
+        if (!runPass()) {
+            break;
+        }
+    }
+    shutdown();
+}
+
+bool FrmMain::openSurface() {
+    window_ = Window::create(caption, initialClientWidth, initialClientHeight);
+    if (!window_) {
+        return fail("cannot open the X display");
+    }
+    pfd = requestedPixelFormat();
+    pixelFormat = ChoosePixelFormat(window_->hdc(), &pfd);
+    if (pixelFormat == 0) {
+        return fail("no pixel format matches the request");
+    }
+    if (!SetPixelFormat(window_->hdc(), pixelFormat, &pfd)) {
+        return fail("cannot give the window its pixel format");
+    }
+    hRC = wglCreateContext(window_->hdc());
+    if (hRC == nullptr) {
+        return fail("cannot create the OpenGL context");
+    }
+    if (!wglMakeCurrent(window_->hdc(), hRC)) {
+        return fail("cannot make the OpenGL context current");
+    }
+    window_->show(*this);
+    window_->repaint();
+    return true;
+}
+
+void FrmMain::loadScene() {
+    applyFixedGlState();
+    const LogSink log = [this](std::string_view message) { writeLog(message); };
+    textures[0] = loadTextureTGA(joinPath(folder_, "wall.tga"), log);
+    textures[1] = loadTextureTGA(joinPath(folder_, "ground.tga"), log);
+    textures[2] = loadTextureTGA(joinPath(folder_, "roof.tga"), log);
+    lightmaps[0] = loadTextureTGA(joinPath(folder_, "lightmap.tga"), log);
+    loadGeometry(geometry, folder_);
+    camera.camPos = {-128.0f, 40.0f, 0.0f};
+    initClientActiveTexture();
+    initGlutOnce();
+}
+
+bool FrmMain::runPass() {
+    window_->pump(*this);
+    if (quitting) {
+        return false; // the window is gone: nothing more of this pass may touch it
+    }
+    updateFrameTimer(timer);
+    updateCamera(camera, keys, aspect, frameTimeFactor(timer));
+    drawScene(geometry, textures, lightmaps);
+    drawFps(timer.fps);
+    SwapBuffers(window_->hdc());
+    return true;
+}
+
+void FrmMain::shutdown() {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(hRC);
+    endProcess(0);
+}
+
+void FrmMain::writeLog(std::string_view message) const { ::writeLog(folder_, message); }
+
+void FrmMain::onKeyDown(int virtualKey) { keys[virtualKey & 0xFF] = 1; }
+
+void FrmMain::onKeyUp(int virtualKey) { keys[virtualKey & 0xFF] = 0; }
+
+void FrmMain::onMouseUp(int button, int x, int y) {
+    if (button != rightButton) {
+        return;
+    }
+    switch (mnuContextual_.track(*window_, x, y)) {
+    case mnuLighting:
+        clickLighting();
+        break;
+    case mnuWireframe:
+        clickWireframe();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmMain::onResize() {
+    if (window_->isMinimized()) {
+        return;
+    }
+    resizeView(window_->clientWidth(), window_->clientHeight(), aspect);
+}
+
+void FrmMain::onUnload() { quitting = true; }
+
+void FrmMain::clickLighting() {
+    const bool on = !mnuContextual_.checked(mnuLighting);
+    mnuContextual_.setChecked(mnuLighting, on);
+    setLighting(on);
+}
+
+void FrmMain::clickWireframe() {
+    const bool on = !mnuContextual_.checked(mnuWireframe);
+    mnuContextual_.setChecked(mnuWireframe, on);
+    setWireframe(on);
+}

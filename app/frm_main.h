@@ -1,0 +1,71 @@
+// The main window: start-up, the main loop, window events and the two menu commands.
+#pragma once
+
+#include "app/frame_timer.h"
+#include "platform/popup_menu.h"
+#include "platform/win32.h"
+#include "platform/window.h"
+#include "render/camera.h"
+#include "scene/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class FrmMain final : public WindowEvents {
+  public:
+    static constexpr const char* caption = "Quor (MultiTexture)";
+    static constexpr int initialClientWidth = 312; // 4680 x 3195 twips at 96 dpi
+    static constexpr int initialClientHeight = 213;
+    static constexpr int mnuLighting = 0;
+    static constexpr int mnuWireframe = 1;
+
+    FrmMain();
+    ~FrmMain();
+
+    // The load event: start-up, then the main loop; ends the process unless the form was
+    // already closed, in which case it returns at once.
+    void load();
+
+    // Start-up in three stages, so that tests can drive the form without its loop.
+    // Pixel format, context, showing the window; false (with a line on stderr) on failure.
+    bool openSurface();
+    // Fixed GL state, textures, geometry, camera and the client-unit entry point.
+    void loadScene();
+    // One pass of the main loop; false when the loop is to end.
+    bool runPass();
+
+    void writeLog(std::string_view message) const;
+    Window* window() const { return window_.get(); }
+    PopupMenu& contextMenu() { return mnuContextual_; }
+
+    // Window events.
+    void onKeyDown(int virtualKey) override;
+    void onKeyUp(int virtualKey) override;
+    void onMouseUp(int button, int x, int y) override;
+    void onResize() override;
+    void onUnload() override;
+    void clickLighting();
+    void clickWireframe();
+
+    // The form's state; every field zero at creation.
+    Geometry geometry;
+    TextureTable textures{};
+    TextureTable lightmaps{};
+    Camera camera;
+    FrameTimer timer;
+    KeyTable keys{};
+    bool quitting = false;
+    HGLRC hRC = nullptr;
+    double aspect = 0;
+    PIXELFORMATDESCRIPTOR pfd{};
+    std::int32_t pixelFormat = 0;
+
+  private:
+    [[noreturn]] void shutdown();
+
+    std::string folder_;
+    std::unique_ptr<Window> window_;
+    PopupMenu mnuContextual_;
+};

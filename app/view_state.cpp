@@ -1,0 +1,37 @@
+#include "app/view_state.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+void applyFixedGlState() {
+    glClearColor(0.1f, 0.2f, 0.5f, 0.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The scene is wound so that the faces meant to be seen are the back faces.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+}
+
+void resizeView(int width, int height, double& aspect) {
+    if (height == 0) {
+        return; // no client area: nothing sensible to divide by
+    }
+    aspect = static_cast<double>(width) / static_cast<double>(height);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, aspect, 0.1, 10000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void setLighting(bool on) {
+    if (on) {
+        glEnable(GL_LIGHTING);
+    } else {
+        glDisable(GL_LIGHTING);
+    }
+}
+
+void setWireframe(bool on) { glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL); }

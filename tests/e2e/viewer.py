@@ -1,0 +1,251 @@
+"""Runs the real viewer on a private Xvfb display and looks at it as a person would."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+from Xlib import X, XK, display
+from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
+
+CAPTION = "Quor (MultiTexture)"
+DATA_FILES = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
+              "TexCoords2.sng", "Texture2Id.sng",
+              "wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
+CLEAR_RGB = (26, 51, 128)  # glClearColor(0.1, 0.2, 0.5) in 8 bits
+
+
+def wait_for(condition, timeout=10.0, what="condition"):
+    """Polls condition until it returns a true value or the bound runs out."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+class Xvfb:
+    """A private X server on a free display number, with an optional window manager."""
+
+    def __init__(self, window_manager=False):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.x = display.Display(self.name)
+        if window_manager:
+            wait_for(self._wm_running, what="the window manager")
+
+    def _wm_running(self):
+        atom = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        return self.x.screen().root.get_full_property(atom, X.AnyPropertyType) is not None
+
+    def close(self):
+        self.x.close()
+        for proc in (self.wm, self.server):
+            if proc is not None:
+                proc.terminate()
+                proc.wait()
+
+
+class Viewer:
+    """The viewer copied into a private folder, running on its own Xvfb."""
+
+    def __init__(self, with_data=True, window_manager=False, files=None):
+        self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
+        bin_dir = os.environ["QUOR_BIN_DIR"]
+        shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
+        if with_data:
+            for name in DATA_FILES:
+                shutil.copy(os.path.join(bin_dir, name), self.folder)
+        for name, content in (files or {}).items():
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(content)
+        self.xvfb = Xvfb(window_manager)
+        self.x = self.xvfb.x
+        self.proc = subprocess.Popen([os.path.join(self.folder, "quor")], env=self.xvfb.env,
+                                     cwd="/", stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = wait_for(self._find_window, what="the viewer's window")
+        wait_for(self._viewable, what="the window to be shown")
+        self.focus()
+
+    def focus(self):
+        """Gives the window the keyboard focus, as a user's click into it would."""
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.x.sync()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.xvfb.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # Finding windows.
+    def _find_window(self):
+        for win in self._all_windows(self.x.screen().root):
+            try:
+                if win.get_wm_name() == CAPTION:
+                    return win
+            except Exception:
+                pass
+        return None
+
+    def _all_windows(self, root):
+        for child in root.query_tree().children:
+            yield child
+            yield from self._all_windows(child)
+
+    def _viewable(self):
+        return self.window.get_attributes().map_state == X.IsViewable
+
+    def popup(self):
+        """The viewer's open popup menu: a mapped override-redirect top-level window."""
+        for win in self.x.screen().root.query_tree().children:
+            attrs = win.get_attributes()
+            if attrs.override_redirect and attrs.map_state == X.IsViewable and win != self.window:
+                return win
+        return None
+
+    # What a person sees.
+    def client_size(self):
+        geometry = self.window.get_geometry()
+        return geometry.width, geometry.height
+
+    def root_position(self, win=None):
+        win = win or self.window
+        pos = win.translate_coords(self.x.screen().root, 0, 0)
+        return -pos.x, -pos.y
+
+    def screenshot(self, win=None):
+        win = win or self.window
+        geometry = win.get_geometry()
+        image = win.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return Image(geometry.width, geometry.height, image.data)
+
+    def log_lines(self):
+        path = os.path.join(self.folder, "Log.txt")
+        if not os.path.exists(path):
+            return []
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8").split("\r\n")[:-1]
+
+    # Input, as a user gives it.
+    def _keycode(self, name):
+        return self.x.keysym_to_keycode(XK.string_to_keysym(name))
+
+    def key_down(self, name):
+        xtest.fake_input(self.x, X.KeyPress, self._keycode(name))
+        self.x.sync()
+
+    def key_up(self, name):
+        xtest.fake_input(self.x, X.KeyRelease, self._keycode(name))
+        self.x.sync()
+
+    def tap(self, name):
+        self.key_down(name)
+        self.key_up(name)
+
+    def hold(self, names, seconds):
+        for name in names:
+            self.key_down(name)
+        time.sleep(seconds)
+        for name in names:
+            self.key_up(name)
+
+    def move_pointer(self, x, y, win=None):
+        rx, ry = self.root_position(win)
+        xtest.fake_input(self.x, X.MotionNotify, x=rx + x, y=ry + y)
+        self.x.sync()
+
+    def click(self, x, y, button=1, win=None):
+        self.move_pointer(x, y, win)
+        xtest.fake_input(self.x, X.ButtonPress, button)
+        xtest.fake_input(self.x, X.ButtonRelease, button)
+        self.x.sync()
+
+    def request_close(self):
+        """What the close box does: a WM_DELETE_WINDOW client message."""
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        message = xevent.ClientMessage(window=self.window, client_type=protocols,
+                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(message, event_mask=0)
+        self.x.sync()
+
+    def exit_status(self, timeout=10.0):
+        return self.proc.wait(timeout=timeout)
+
+
+class Image:
+    """A screenshot: width x height pixels of 32-bit BGRX."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, bytes(data)
+
+    def pixel(self, x, y):
+        i = 4 * (y * self.width + x)
+        b, g, r = self.data[i], self.data[i + 1], self.data[i + 2]
+        return r, g, b
+
+    def pixels(self):
+        d = self.data
+        for i in range(0, len(d), 4):
+            yield d[i + 2], d[i + 1], d[i]
+
+    def fraction(self, predicate):
+        count = sum(1 for p in self.pixels() if predicate(p))
+        return count / (self.width * self.height)
+
+    def crop(self, x0, y0, x1, y1):
+        rows = []
+        for y in range(y0, y1):
+            rows.append(self.data[4 * (y * self.width + x0):4 * (y * self.width + x1)])
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def difference(self, other):
+        """Mean absolute difference per channel, 0 to 255."""
+        total = sum(abs(a - b) for a, b in zip(self.data, other.data))
+        return total / len(self.data) * 4 / 3
+
+    def save_png(self, path):
+        raw = b"".join(
+            b"\0" + bytes(c for x in range(self.width) for c in self.pixel(x, y))
+            for y in range(self.height))
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        png = (b"\x89PNG\r\n\x1a\n" +
+               chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)) +
+               chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def near(rgb, target, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, target))
