@@ -1,27 +1,29 @@
-// A form with its window and context open on the test's Xvfb, and a second connection
-// that plays the user.
+// A form with its window and context open on the test's Xvfb, and a user at the keyboard.
 #pragma once
 
 #include "app/frm_main.h"
+#include "tests/app/x_user.h"
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 class FormTest : public ::testing::Test {
   protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override {
+        form_ = std::make_unique<FrmMain>();
+        ASSERT_TRUE(form_->openSurface());
+        user_ = std::make_unique<XUser>(FrmMain::caption);
+        ASSERT_TRUE(user_->found());
+        deliver();
+    }
 
-    // The form's X window, found by its caption.
-    ::Window xWindow();
-    void key(unsigned long keysym, bool down);
-    void button(int number, bool down);
-    void pointerTo(int x, int y); // client pixels
-    void flush() { XSync(user_, False); }
-    void pump() { form_->window()->pump(*form_); }
+    // Everything the user sent is in the form's queue; then one pump.
+    void deliver() {
+        user_->sync();
+        form_->window()->pump(*form_);
+    }
 
     std::unique_ptr<FrmMain> form_;
-    Display* user_ = nullptr;
+    std::unique_ptr<XUser> user_;
 };

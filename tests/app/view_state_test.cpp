@@ -27,6 +27,7 @@ Matrix perspective(double aspect) {
     gluPerspective(60.0, aspect, 0.1, 10000.0);
     Matrix m = current(GL_PROJECTION_MATRIX);
     glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
     return m;
 }
 
@@ -89,14 +90,14 @@ TEST_F(FormTest, ResizeSetsAspectViewportAndProjection) {
         resizeView(c.width, c.height, aspect);
         EXPECT_DOUBLE_EQ(aspect, double(c.width) / double(c.height));
         EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, c.width, c.height}));
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
         const Matrix expected = perspective(aspect);
         const Matrix actual = current(GL_PROJECTION_MATRIX);
         for (int i = 0; i < 16; ++i) {
             EXPECT_NEAR(actual[i], expected[i], 1e-6) << c.width << "x" << c.height << " " << i;
         }
-        GLint mode = 0;
-        glGetIntegerv(GL_MATRIX_MODE, &mode);
-        EXPECT_EQ(mode, GL_MODELVIEW);
     }
 }
 

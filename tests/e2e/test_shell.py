@@ -48,7 +48,8 @@ class WindowTest(unittest.TestCase):
     def test_escape_pressed_and_released_in_one_pump_keeps_running(self):
         with Viewer(with_data=False) as v:
             v.x.grab_server()  # both events reach the viewer in one batch
-            v.tap("Escape")
+            v.key_down("Escape")
+            v.key_up("Escape")
             v.x.ungrab_server()
             v.x.sync()
             time.sleep(0.3)

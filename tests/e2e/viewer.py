@@ -83,7 +83,8 @@ class Viewer:
         self.xvfb = Xvfb(window_manager)
         self.x = self.xvfb.x
         self.proc = subprocess.Popen([os.path.join(self.folder, "quor")], env=self.xvfb.env,
-                                     cwd="/", stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     cwd="/", stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
         self.window = wait_for(self._find_window, what="the viewer's window")
         wait_for(self._viewable, what="the window to be shown")
         self.focus()
@@ -167,8 +168,10 @@ class Viewer:
         xtest.fake_input(self.x, X.KeyRelease, self._keycode(name))
         self.x.sync()
 
-    def tap(self, name):
+    def tap(self, name, seconds=0.05):
+        """A key pressed and released as a person does, a few frames apart."""
         self.key_down(name)
+        time.sleep(seconds)
         self.key_up(name)
 
     def hold(self, names, seconds):
@@ -249,3 +252,54 @@ class Image:
 
 def near(rgb, target, tolerance=3):
     return all(abs(a - b) <= tolerance for a, b in zip(rgb, target))
+
+
+def is_clear(rgb):
+    return near(rgb, CLEAR_RGB)
+
+
+def luminance(rgb):
+    r, g, b = rgb
+    return 0.299 * r + 0.587 * g + 0.114 * b
+
+
+def profile(image, axis):
+    """Mean luminance of every column (axis 'x') or row (axis 'y')."""
+    w, h = image.width, image.height
+    sums = [0.0] * (w if axis == "x" else h)
+    for i, p in enumerate(image.pixels()):
+        sums[i % w if axis == "x" else i // w] += luminance(p)
+    n = h if axis == "x" else w
+    return [s / n for s in sums]
+
+
+def shift_between(before, after, axis, limit=None):
+    """How far the content moved from before to after along the axis, in pixels (positive:
+    right or down), found as the offset that matches the two luminance profiles best."""
+    a, b = profile(before, axis), profile(after, axis)
+    n = len(a)
+    limit = limit or n // 3
+    best, best_error = 0, float("inf")
+    for s in range(-limit, limit + 1):
+        pairs = [(a[i], b[i + s]) for i in range(max(0, -s), min(n, n - s))]
+        error = sum(abs(x - y) for x, y in pairs) / len(pairs)
+        if error < best_error:
+            best, best_error = s, error
+    return best
+
+
+def wait_for_still(viewer, timeout=10.0):
+    """The next frame once two screenshots in a row show the same scene (the camera has
+    stopped); the rows of the frame-rate text, which changes by itself, are left out."""
+    def scene(image):
+        return image.crop(0, 0, image.width, image.height - 24).data
+
+    last = [viewer.screenshot()]
+
+    def still():
+        now = viewer.screenshot()
+        same = scene(now) == scene(last[0])
+        last[0] = now
+        return now if same else None
+
+    return wait_for(still, timeout, "the view to come to rest")

@@ -1,0 +1,40 @@
+"""Start-up in a folder without data files: the log, the created files, a running viewer."""
+
+import os
+import unittest
+
+from viewer import Viewer, wait_for
+
+GEOMETRY = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
+            "TexCoords2.sng", "Texture2Id.sng"]
+TEXTURES = ["wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
+
+
+class MissingDataTest(unittest.TestCase):
+    def test_missing_files_are_logged_created_and_the_viewer_runs(self):
+        with Viewer(with_data=False) as v:
+            expected = ["Texture Lost: " + os.path.join(v.folder, name) for name in TEXTURES]
+            wait_for(lambda: len(v.log_lines()) == 4, what="four log lines")
+            self.assertEqual(v.log_lines(), expected)
+            for name in GEOMETRY:
+                path = os.path.join(v.folder, name)
+                self.assertTrue(os.path.isfile(path), name)
+                self.assertEqual(os.path.getsize(path), 0, name)
+            for name in TEXTURES:
+                self.assertFalse(os.path.exists(os.path.join(v.folder, name)), name)
+            self.assertIsNone(v.proc.poll())
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+
+    def test_runs_append_to_the_log(self):
+        with Viewer(with_data=False, files={"Log.txt": b"earlier line\r\n"}) as v:
+            wait_for(lambda: len(v.log_lines()) == 5, what="the new lines after the old")
+            lines = v.log_lines()
+            self.assertEqual(lines[0], "earlier line")
+            self.assertTrue(lines[1].startswith("Texture Lost: "))
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,144 @@
+"""The baked scene as a person sees it: the first frame, walking, turning, the menu."""
+
+import os
+import time
+import unittest
+
+from viewer import (Viewer, is_clear, luminance, near, shift_between, wait_for,
+                    wait_for_still)
+
+WHITE = (255, 255, 255)
+AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
+
+
+def sky(image):
+    return image.fraction(is_clear)
+
+
+def text_region(image):
+    """Where the frame-rate text stands: from 50 px left of the right edge, 10 px up."""
+    return image.crop(image.width - 52, image.height - 22, image.width, image.height - 8)
+
+
+class FirstFrameTest(unittest.TestCase):
+    def test_the_first_frame_shows_the_lit_scene(self):
+        with Viewer() as v:
+            frame = wait_for_still(v)
+            build = os.path.dirname(os.environ["QUOR_BIN_DIR"])
+            frame.save_png(os.path.join(build, "first-frame.png"))
+            self.assertLess(sky(frame), 0.5)
+            # Light and shadow: the lit surfaces span a wide range of brightness.
+            levels = sorted(luminance(p) for p in frame.pixels() if not is_clear(p))
+            low, high = levels[len(levels) // 10], levels[len(levels) * 9 // 10]
+            self.assertGreater(high - low, 40)
+            self.assertGreater(len(set(frame.pixels())), 1000)
+
+    def test_frame_rate_text_at_the_lower_right(self):
+        with Viewer() as v:
+            frame = wait_for_still(v)
+            white = text_region(frame).fraction(lambda p: near(p, WHITE, 8))
+            self.assertGreater(white, 0.03)
+            # Nowhere else in the lower rows is the text drawn.
+            left = frame.crop(0, frame.height - 22, 60, frame.height - 8)
+            self.assertLess(left.fraction(lambda p: near(p, WHITE, 8)), white / 4)
+
+
+class MenuTest(unittest.TestCase):
+    def choose(self, v, item_keys):
+        v.click(150, 100, button=3)
+        wait_for(v.popup, what="the popup menu")
+        for key in item_keys:
+            v.tap(key)
+        wait_for(lambda: v.popup() is None, what="the popup to close")
+
+    def test_wireframe_shows_lines_with_the_clear_colour_between(self):
+        with Viewer() as v:
+            filled = sky(wait_for_still(v))
+            self.choose(v, ["Down", "Down", "Return"])
+            lines = wait_for_still(v)
+            self.assertGreater(sky(lines), filled + 0.3)
+            self.assertGreater(1 - sky(lines), 0.01)  # the lines themselves
+            self.choose(v, ["Down", "Down", "Return"])
+            self.assertAlmostEqual(sky(wait_for_still(v)), filled, delta=0.01)
+
+    def test_lighting_turns_the_text_dark_grey(self):
+        with Viewer() as v:
+            wait_for_still(v)
+            self.choose(v, ["l"])
+            frame = wait_for_still(v)
+            region = text_region(frame)
+            self.assertLess(region.fraction(lambda p: near(p, WHITE, 8)), 0.005)
+            self.assertGreater(region.fraction(lambda p: near(p, AMBIENT_GREY, 4)), 0.03)
+
+    def test_the_loop_stands_still_while_the_menu_is_open(self):
+        with Viewer() as v:
+            wait_for_still(v)
+            v.key_down("d")  # a turn that a running loop would show at once
+            v.click(20, 20, button=3)
+            wait_for(v.popup, what="the popup menu")
+            region = lambda: v.screenshot().crop(160, 110, 312, 213)
+            first = region()
+            time.sleep(0.3)
+            self.assertEqual(region().data, first.data)
+            v.tap("Escape")
+            wait_for(lambda: v.popup() is None, what="the popup to close")
+            wait_for(lambda: region().data != first.data, what="the loop to run again")
+            v.key_up("d")
+
+
+class WalkTest(unittest.TestCase):
+    def test_forward_then_back(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            v.hold(["w"], 0.3)
+            ahead = wait_for_still(v)
+            moved = ahead.difference(start)
+            self.assertGreater(moved, 5)
+            v.hold(["s"], 0.3)
+            back = wait_for_still(v)
+            self.assertLess(back.difference(start), moved * 0.6)
+
+    def test_up_arrow_walks_too(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            v.hold(["Up"], 0.2)
+            self.assertGreater(wait_for_still(v).difference(start), 5)
+
+    def turn(self, v, key):
+        start = wait_for_still(v)
+        v.key_down(key)
+        wait_for(lambda: v.screenshot().data != start.data, what="the view to turn")
+        v.key_up(key)
+        return shift_between(start, wait_for_still(v), "x")
+
+    def test_turning_moves_the_view_sideways(self):
+        with Viewer() as v:
+            self.assertLess(self.turn(v, "d"), 0)      # turning right: the scene moves left
+            self.assertGreater(self.turn(v, "a"), 0)
+            self.assertLess(self.turn(v, "Right"), 0)
+            self.assertGreater(self.turn(v, "Left"), 0)
+
+    def test_looking_up_and_down(self):
+        with Viewer() as v:
+            level = sky(wait_for_still(v))
+            v.hold(["q"], 0.3)
+            up = sky(wait_for_still(v))
+            self.assertGreater(up, level)
+            v.hold(["z"], 0.6)
+            self.assertLess(sky(wait_for_still(v)), up)
+
+    def test_keypad_minus_rises(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            v.hold(["KP_Subtract"], 0.2)
+            self.assertGreater(shift_between(start, wait_for_still(v), "y"), 0)
+
+    def test_escape_ends_the_walk(self):
+        with Viewer() as v:
+            wait_for_still(v)
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
