@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from viewer import (Viewer, is_clear, luminance, near, shift_between, wait_for,
+from viewer import (Viewer, is_clear, luminance, near, same_scene, shift_between, wait_for,
                     wait_for_still)
 
 WHITE = (255, 255, 255)
@@ -76,7 +76,7 @@ class MenuTest(unittest.TestCase):
             v.key_down("d")  # a turn that a running loop would show at once
             v.click(20, 20, button=3)
             wait_for(v.popup, what="the popup menu")
-            region = lambda: v.screenshot().crop(160, 110, 312, 213)
+            region = lambda: v.screenshot().crop(160, 110, 312, 189)  # no popup, no text
             first = region()
             time.sleep(0.3)
             self.assertEqual(region().data, first.data)
@@ -107,16 +107,18 @@ class WalkTest(unittest.TestCase):
     def turn(self, v, key):
         start = wait_for_still(v)
         v.key_down(key)
-        wait_for(lambda: v.screenshot().data != start.data, what="the view to turn")
+        wait_for(lambda: not same_scene(v.screenshot(), start), what="the view to turn")
         v.key_up(key)
         return shift_between(start, wait_for_still(v), "x")
 
     def test_turning_moves_the_view_sideways(self):
         with Viewer() as v:
-            self.assertLess(self.turn(v, "d"), 0)      # turning right: the scene moves left
-            self.assertGreater(self.turn(v, "a"), 0)
-            self.assertLess(self.turn(v, "Right"), 0)
-            self.assertGreater(self.turn(v, "Left"), 0)
+            shifts = {key: self.turn(v, key) for key in ["d", "a", "Right", "Left"]}
+            # Turning right moves the scene to the left on the screen.
+            self.assertLess(shifts["d"], 0, shifts)
+            self.assertGreater(shifts["a"], 0, shifts)
+            self.assertLess(shifts["Right"], 0, shifts)
+            self.assertGreater(shifts["Left"], 0, shifts)
 
     def test_looking_up_and_down(self):
         with Viewer() as v:

@@ -288,18 +288,22 @@ def shift_between(before, after, axis, limit=None):
     return best
 
 
+def same_scene(a, b):
+    """The two frames are the same but for the rows of the frame-rate text, which changes
+    by itself."""
+    return a.crop(0, 0, a.width, a.height - 24).data == b.crop(0, 0, b.width, b.height - 24).data
+
+
 def wait_for_still(viewer, timeout=10.0):
     """The next frame once two screenshots in a row show the same scene (the camera has
-    stopped); the rows of the frame-rate text, which changes by itself, are left out."""
-    def scene(image):
-        return image.crop(0, 0, image.width, image.height - 24).data
-
+    stopped)."""
     last = [viewer.screenshot()]
 
     def still():
         now = viewer.screenshot()
-        same = scene(now) == scene(last[0])
+        same = same_scene(now, last[0])
         last[0] = now
-        return now if same else None
+        drawn = now.data.strip(b"\0") != b""  # before the first swap the window is black
+        return now if same and drawn else None
 
     return wait_for(still, timeout, "the view to come to rest")

@@ -1,0 +1,17 @@
+// The device context: what the window, the GLX code and the popup menu share about the one
+// window. Free of X headers, because Xlib's global `Window` type and the viewer's `Window`
+// class cannot meet in one source file.
+#pragma once
+
+#include <string>
+
+struct DeviceContext {
+    std::string caption;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    unsigned long window = 0;   // the X window, made by SetPixelFormat; 0 again once destroyed
+    unsigned long colormap = 0; // for the configuration's visual
+    void* config = nullptr;     // the GLXFBConfig the window was made with
+    bool shown = false;         // the first MapNotify has been seen
+    bool mapped = false;        // cleared by UnmapNotify, e.g. while minimized
+};

@@ -1,0 +1,48 @@
+// The process's one X connection and its framebuffer configurations.
+#include "platform/x11_display.h"
+
+#include <X11/XKBlib.h>
+
+namespace {
+
+// Xlib's default handler ends the process on any protocol error; a window that the window
+// manager destroyed first, or a grab that is refused, must not end the viewer.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Display* openDisplay() {
+    XInitThreads();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    XSetErrorHandler(ignoreXError);
+    // A held key gives repeated KeyPress and a single KeyRelease.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display, True, &supported);
+    return display;
+}
+
+} // namespace
+
+Display* x11Display() {
+    static Display* const display = openDisplay();
+    return display;
+}
+
+int glxConfigs(GLXFBConfig** configs) {
+    struct ConfigList {
+        GLXFBConfig* list = nullptr;
+        int count = 0;
+    };
+    static const ConfigList cached = [] {
+        ConfigList result;
+        if (Display* display = x11Display())
+            result.list = glXGetFBConfigs(display, DefaultScreen(display), &result.count);
+        if (!result.list)
+            result.count = 0;
+        return result;
+    }();
+    *configs = cached.list;
+    return cached.count;
+}

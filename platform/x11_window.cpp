@@ -1,0 +1,272 @@
+// The viewer's top-level X window: creation, showing, state and event translation.
+#include "platform/x11_window.h"
+#include "platform/x11_display.h"
+#include "platform/x11_keys.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr long windowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                 ButtonReleaseMask | StructureNotifyMask | ExposureMask |
+                                 FocusChangeMask | PropertyChangeMask;
+
+// How long show() waits for the window to be mapped.
+constexpr auto mapTimeout = std::chrono::seconds(5);
+
+Atom atom(const char* name) {
+    return XInternAtom(x11Display(), name, False);
+}
+
+// Button codes of the mouse-up event: left 1, right 2, middle 4; 0 for the others.
+int buttonCode(unsigned int button) {
+    switch (button) {
+    case Button1:
+        return 1;
+    case Button2:
+        return 4;
+    case Button3:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// WM_NAME and WM_ICON_NAME in the ICCCM encoding, _NET_WM_NAME and _NET_WM_ICON_NAME as UTF-8.
+void setCaption(Display* display, ::Window window, const std::string& caption) {
+    char* text = const_cast<char*>(caption.c_str());
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(display, &text, 1, XStdICCTextStyle, &property) >= 0) {
+        XSetWMName(display, window, &property);
+        XSetWMIconName(display, window, &property);
+        XFree(property.value);
+    }
+    const Atom utf8 = atom("UTF8_STRING");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
+    XChangeProperty(display, window, atom("_NET_WM_NAME"), utf8, 8, PropModeReplace, bytes,
+                    int(caption.size()));
+    XChangeProperty(display, window, atom("_NET_WM_ICON_NAME"), utf8, 8, PropModeReplace, bytes,
+                    int(caption.size()));
+}
+
+// A normal, sizable top-level window that the window manager places and may close.
+void setWindowManagerHints(Display* display, ::Window window) {
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint | StateHint;
+    wmHints->input = True;
+    wmHints->initial_state = NormalState;
+    XSizeHints* sizeHints = XAllocSizeHints();
+    sizeHints->flags = PMinSize;
+    sizeHints->min_width = 1;
+    sizeHints->min_height = 1;
+    XClassHint* classHint = XAllocClassHint();
+    char name[] = "quor";
+    char className[] = "Quor";
+    classHint->res_name = name;
+    classHint->res_class = className;
+    XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, sizeHints, wmHints, classHint);
+    XFree(classHint);
+    XFree(sizeHints);
+    XFree(wmHints);
+
+    Atom deleteWindow = atom("WM_DELETE_WINDOW");
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    const Atom normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(display, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&normal), 1);
+    const long pid = getpid();
+    XChangeProperty(display, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+// Waits for the window's MapNotify, leaving every other event queued; false on time-out.
+bool waitForMapNotify(Display* display, ::Window window) {
+    const auto deadline = std::chrono::steady_clock::now() + mapTimeout;
+    XEvent event;
+    for (;;) {
+        XFlush(display);
+        if (XCheckTypedWindowEvent(display, window, MapNotify, &event))
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, int(left.count())) > 0)
+            XEventsQueued(display, QueuedAfterReading);
+    }
+}
+
+// True when the 32-bit property holds the value among its first `count` items.
+bool propertyHolds(Display* display, ::Window window, Atom property, Atom type, long value,
+                   bool firstOnly) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format,
+                           &count, &after, &data) != Success)
+        return false;
+    bool found = false;
+    if (data && format == 32) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < (firstOnly ? std::min(count, 1UL) : count); ++i)
+            found = found || items[i] == value;
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+bool createX11Window(DeviceContext& dc, void* config) {
+    Display* display = x11Display();
+    const auto fbConfig = static_cast<GLXFBConfig>(config);
+    XVisualInfo* visual = display ? glXGetVisualFromFBConfig(display, fbConfig) : nullptr;
+    if (!visual)
+        return false;
+    const ::Window root = RootWindow(display, visual->screen);
+    dc.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = dc.colormap;
+    attributes.border_pixel = 0;
+    attributes.background_pixel = 0;
+    attributes.event_mask = windowEventMask;
+    const unsigned width = unsigned(std::max(dc.clientWidth, 1));
+    const unsigned height = unsigned(std::max(dc.clientHeight, 1));
+    dc.window = XCreateWindow(display, root, 0, 0, width, height, 0, visual->depth, InputOutput,
+                              visual->visual,
+                              CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
+    XFree(visual);
+    dc.config = config;
+    setCaption(display, dc.window, dc.caption);
+    setWindowManagerHints(display, dc.window);
+    XFlush(display);
+    return dc.window != 0;
+}
+
+void destroyX11Window(DeviceContext& dc) {
+    Display* display = x11Display();
+    if (dc.window)
+        XDestroyWindow(display, dc.window);
+    if (dc.colormap)
+        XFreeColormap(display, dc.colormap);
+    dc.window = 0;
+    dc.colormap = 0;
+    XFlush(display);
+}
+
+void showX11Window(DeviceContext& dc) {
+    Display* display = x11Display();
+    if (!dc.window)
+        return;
+    XMapRaised(display, dc.window);
+    waitForMapNotify(display, dc.window);
+    dc.shown = true;
+    dc.mapped = true;
+    // A shown window takes the keyboard, as on the desktop; a window manager may refuse.
+    XSetInputFocus(display, dc.window, RevertToParent, CurrentTime);
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, dc.window, &root, &x, &y, &width, &height, &border, &depth)) {
+        dc.clientWidth = int(width);
+        dc.clientHeight = int(height);
+    }
+}
+
+void flushX11Window(const DeviceContext& dc) {
+    if (dc.window)
+        XSync(x11Display(), False);
+}
+
+bool isX11WindowMinimized(const DeviceContext& dc) {
+    Display* display = x11Display();
+    if (!dc.window)
+        return false;
+    constexpr long iconicState = 3;
+    const Atom wmState = atom("WM_STATE");
+    return propertyHolds(display, dc.window, wmState, wmState, iconicState, true) ||
+           propertyHolds(display, dc.window, atom("_NET_WM_STATE"), XA_ATOM,
+                         long(atom("_NET_WM_STATE_HIDDEN")), false);
+}
+
+namespace {
+
+// The viewer's meaning of one X event of the window; false when it has none.
+bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, WindowEvent* out) {
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease: {
+        const int key = virtualKeyFromEvent(display, event.xkey);
+        *out = {event.type == KeyPress ? WindowEvent::KeyDown : WindowEvent::KeyUp, key};
+        return key != 0;
+    }
+    case ButtonRelease: {
+        const int button = buttonCode(event.xbutton.button);
+        *out = {WindowEvent::MouseUp, button, event.xbutton.x, event.xbutton.y};
+        return button != 0;
+    }
+    case ConfigureNotify: {
+        const XConfigureEvent& configure = event.xconfigure;
+        if (configure.width == dc.clientWidth && configure.height == dc.clientHeight)
+            return false; // moved, not resized
+        dc.clientWidth = configure.width;
+        dc.clientHeight = configure.height;
+        *out = {WindowEvent::Resize};
+        return true;
+    }
+    case UnmapNotify: {
+        dc.mapped = false;
+        return false;
+    }
+    case MapNotify: {
+        // Mapped again after an unmap: the window was restored.
+        const bool restored = dc.shown && !dc.mapped;
+        dc.mapped = true;
+        dc.shown = true;
+        *out = {WindowEvent::Resize};
+        return restored;
+    }
+    case ClientMessage: {
+        const XClientMessageEvent& message = event.xclient;
+        *out = {WindowEvent::Unload};
+        return message.message_type == atom("WM_PROTOCOLS") && message.format == 32 &&
+               Atom(message.data.l[0]) == atom("WM_DELETE_WINDOW");
+    }
+    case DestroyNotify: {
+        // Destroyed by another client: a close that did not ask first.
+        dc.window = 0;
+        *out = {WindowEvent::Unload};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool nextX11WindowEvent(DeviceContext& dc, WindowEvent* event) {
+    Display* display = x11Display();
+    while (dc.window && XPending(display)) {
+        XEvent xevent;
+        XNextEvent(display, &xevent);
+        if (xevent.xany.window != dc.window)
+            continue; // a popup's or a message box's leftovers
+        if (translateEvent(display, dc, xevent, event))
+            return true;
+    }
+    return false;
+}
+
+bool x11DisplayAvailable() {
+    return x11Display() != nullptr;
+}

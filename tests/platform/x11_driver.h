@@ -1,0 +1,59 @@
+// A second X connection that looks at and drives the windows of the layer under test, as a
+// user and a window manager would. Free of X headers (see platform/device_context.h).
+#pragma once
+
+#include <string>
+
+class X11Driver {
+  public:
+    X11Driver(); // opens its own connection to $DISPLAY
+    ~X11Driver();
+    X11Driver(const X11Driver&) = delete;
+    X11Driver& operator=(const X11Driver&) = delete;
+
+    bool connected() const;
+
+    std::string wmName(unsigned long window);    // WM_NAME
+    std::string netWmName(unsigned long window); // _NET_WM_NAME, UTF-8
+    bool hasDeleteProtocol(unsigned long window);
+    bool overrideRedirect(unsigned long window);
+    void clientSize(unsigned long window, int* width, int* height);
+    // The window's client point (x, y) in root coordinates.
+    void rootPoint(unsigned long window, int x, int y, int* rootX, int* rootY);
+    void rootSize(int* width, int* height);
+    // The pixel value (0xRRGGBB on a TrueColor screen) at the window's point.
+    unsigned long pixel(unsigned long window, int x, int y);
+
+    void keyDown(unsigned long keysym);
+    void keyUp(unsigned long keysym);
+    void tapKey(unsigned long keysym);
+    void movePointer(int rootX, int rootY);
+    void buttonDown(int button);
+    void buttonUp(int button);
+    void click(int button);
+    void sync(); // every request above has reached the server
+
+    // As a window manager does when the close box is clicked.
+    void sendDeleteWindow(unsigned long window);
+    // As a window manager does when the window is minimized: WM_STATE IconicState and unmap.
+    void setWmState(unsigned long window, long state);
+    void unmap(unsigned long window);
+    void map(unsigned long window);
+    void resize(unsigned long window, int width, int height);
+
+    // A mapped top-level window with that WM_NAME, 0 when there is none.
+    unsigned long findMappedWindow(const std::string& name);
+    // The same, waiting for it up to timeoutMs.
+    unsigned long waitForMappedWindow(const std::string& name, int timeoutMs);
+    // Waits up to timeoutMs until no mapped window has that name.
+    bool waitUntilGone(const std::string& name, int timeoutMs);
+
+  private:
+    void* display_;
+};
+
+// The shared display's per-client detectable auto-repeat setting.
+bool sharedDisplayHasDetectableAutoRepeat();
+
+// Waits up to timeoutMs for input on the shared display's connection.
+void waitForSharedDisplayInput(int timeoutMs);
