@@ -28,47 +28,47 @@ TEST_F(FormEvents, FirstResizeRanWhileShowing) {
 }
 
 TEST_F(FormEvents, SeveralKeysHeldReadOneTogether) {
-    user_->key(XK_w, true);
-    user_->key(XK_Left, true);
-    user_->key(XK_KP_Subtract, true);
+    user_.keyDown(XK_w);
+    user_.keyDown(XK_Left);
+    user_.keyDown(XK_KP_Subtract);
     deliver();
     EXPECT_EQ(form_->keys[87], 1);
     EXPECT_EQ(form_->keys[37], 1);
     EXPECT_EQ(form_->keys[109], 1);
-    user_->key(XK_Left, false);
+    user_.keyUp(XK_Left);
     deliver();
     EXPECT_EQ(form_->keys[87], 1);
     EXPECT_EQ(form_->keys[37], 0);
     EXPECT_EQ(form_->keys[109], 1);
-    user_->key(XK_w, false);
-    user_->key(XK_KP_Subtract, false);
+    user_.keyUp(XK_w);
+    user_.keyUp(XK_KP_Subtract);
     deliver();
     EXPECT_EQ(form_->keys[87], 0);
     EXPECT_EQ(form_->keys[109], 0);
 }
 
 TEST_F(FormEvents, PressAndReleaseInOnePumpLeaveZero) {
-    user_->key(XK_Escape, true);
-    user_->key(XK_Escape, false);
+    user_.keyDown(XK_Escape);
+    user_.keyUp(XK_Escape);
     deliver();
     EXPECT_EQ(form_->keys[27], 0);
 }
 
 TEST_F(FormEvents, ShiftStatePlaysNoPart) {
-    user_->key(XK_Shift_L, true);
-    user_->key(XK_w, true);
+    user_.keyDown(XK_Shift_L);
+    user_.keyDown(XK_w);
     deliver();
     EXPECT_EQ(form_->keys[87], 1);
     EXPECT_EQ(form_->keys[VK_SHIFT], 1);
-    user_->key(XK_w, false);
-    user_->key(XK_Shift_L, false);
+    user_.keyUp(XK_w);
+    user_.keyUp(XK_Shift_L);
     deliver();
     EXPECT_EQ(form_->keys[87], 0);
 }
 
 TEST_F(FormEvents, HeldKeyStaysDownAcrossPumps) {
-    user_->key(XK_d, true);
-    user_->sync();
+    user_.keyDown(XK_d);
+    sync();
     // Long enough for the server's auto-repeat to start; a repeat must never read as a release.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     while (std::chrono::steady_clock::now() < end) {
@@ -76,7 +76,7 @@ TEST_F(FormEvents, HeldKeyStaysDownAcrossPumps) {
         ASSERT_EQ(form_->keys[68], 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    user_->key(XK_d, false);
+    user_.keyUp(XK_d);
     deliver();
     EXPECT_EQ(form_->keys[68], 0);
 }
@@ -90,10 +90,18 @@ TEST_F(FormEvents, LeftAndMiddleReleasesOpenNoMenu) {
 }
 
 TEST_F(FormEvents, RightReleaseOpensTheMenuAndAChoiceRunsItsCommand) {
-    std::thread user = XUser::answerPopup({XK_Down, XK_Down, XK_Return});
-    user_->pointerTo(50, 40);
-    user_->button(3, true);
-    user_->button(3, false);
+    // The user waits for the menu to be ready for input, then chooses the second item.
+    std::thread user([] {
+        X11Driver hand;
+        if (hand.waitForMappedWindow("QUOR_POPUP", 10000) != 0) {
+            for (unsigned long k : {XK_Down, XK_Down, XK_Return}) {
+                hand.tapKey(k);
+            }
+        }
+        hand.sync();
+    });
+    pointerTo(50, 40);
+    user_.click(3);
     deliver(); // the release opens the menu; pump returns once the choice is made
     user.join();
     EXPECT_TRUE(form_->contextMenu().checked(FrmMain::mnuWireframe));
@@ -120,14 +128,14 @@ TEST_F(FormEvents, EachCommandTogglesItsMarkAndGlState) {
 }
 
 TEST_F(FormEvents, MinimizedWindowChangesNothingOnResize) {
-    user_->setWmState(3);
-    user_->resizeWindow(500, 100);
+    user_.setWmState(window_, 3);
+    user_.resize(window_, 500, 100);
     deliver();
     EXPECT_DOUBLE_EQ(form_->aspect, 312.0 / 213.0);
 
     // Restored: the next resize takes the new size.
-    user_->setWmState(1);
-    user_->sync();
+    user_.setWmState(window_, 1);
+    sync();
     form_->onResize();
     EXPECT_DOUBLE_EQ(form_->aspect, 5.0);
 }

@@ -3,7 +3,7 @@
 #include "platform/popup_menu.h"
 #include "platform/window.h"
 #include "platform/x11_popup_menu.h"
-#include "x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The window, its GLX context and its event pump on a private X server.
 #include "platform/device_context.h"
 #include "platform/window.h"
-#include "x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include <GL/gl.h>
 #include <X11/keysym.h>

@@ -55,5 +55,8 @@ class X11Driver {
 // The shared display's per-client detectable auto-repeat setting.
 bool sharedDisplayHasDetectableAutoRepeat();
 
+// Every event the server has sent to the shared display's connection is in its queue.
+void syncSharedDisplay();
+
 // Waits up to timeoutMs for input on the shared display's connection.
 void waitForSharedDisplayInput(int timeoutMs);

@@ -1,5 +1,5 @@
 // The X side of the test driver.
-#include "x11_driver.h"
+#include "tests/support/x11_driver.h"
 
 #include "platform/x11_display.h"
 
@@ -234,4 +234,8 @@ void waitForSharedDisplayInput(int timeoutMs) {
         return;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     poll(&connection, 1, timeoutMs);
+}
+
+void syncSharedDisplay() {
+    XSync(x11Display(), False);
 }
