@@ -139,3 +139,20 @@ TEST_F(FormEvents, MinimizedWindowChangesNothingOnResize) {
     form_->onResize();
     EXPECT_DOUBLE_EQ(form_->aspect, 5.0);
 }
+
+TEST_F(FormEvents, CloseEndsThePassBeforeAnythingIsDrawn) {
+    user_.sendDeleteWindow(window_);
+    sync();
+    EXPECT_FALSE(form_->runPass());
+    EXPECT_TRUE(form_->quitting);
+    EXPECT_FALSE(form_->window()->exists());
+}
+
+TEST_F(FormEvents, EscapeHeldEndsTheLoopAfterThePassThatSawIt) {
+    form_->loadScene();
+    user_.keyDown(XK_Escape);
+    sync();
+    EXPECT_TRUE(form_->runPass()); // this pass still draws and shows its frame
+    EXPECT_EQ(form_->keys[27], 1); // and the loop's test then ends the run
+    user_.keyUp(XK_Escape);
+}
