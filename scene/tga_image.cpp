@@ -1,0 +1,106 @@
+#include "scene/tga_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::uint8_t byteAt(std::span<const std::uint8_t> data, std::size_t offset) {
+    return offset < data.size() ? data[offset] : 0;
+}
+
+std::int16_t int16At(std::span<const std::uint8_t> data, std::size_t offset) {
+    const auto raw =
+        static_cast<std::uint16_t>(byteAt(data, offset) | byteAt(data, offset + 1) << 8);
+    return static_cast<std::int16_t>(raw);
+}
+
+std::string sizeText(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel) {
+    return std::to_string(width) + " x " + std::to_string(height) + " x " +
+           std::to_string(bytesPerPixel);
+}
+
+} // namespace
+
+TgaHeader parseTgaHeader(std::span<const std::uint8_t> data) {
+    return TgaHeader{
+        .idLength = byteAt(data, 0),
+        .colorMapType = byteAt(data, 1),
+        .imageType = byteAt(data, 2),
+        .width = int16At(data, 12),
+        .height = int16At(data, 14),
+        .pixelDepth = byteAt(data, 16),
+        .descriptor = byteAt(data, 17),
+    };
+}
+
+bool isTakenImageType(std::uint8_t imageType) {
+    return imageType == 2 || imageType == 3;
+}
+
+int bytesPerPixelForDepth(std::uint8_t pixelDepth) {
+    int whole = pixelDepth / 8;
+    const int rest = pixelDepth % 8;
+    if (rest > 4 || (rest == 4 && whole % 2 == 1))
+        ++whole;
+    return whole;
+}
+
+TgaLayoutResult layoutTga(const TgaHeader& header) {
+    const std::int32_t width = header.width;
+    const std::int32_t height = header.height;
+    const std::int32_t bytesPerPixel = bytesPerPixelForDepth(header.pixelDepth);
+    if (header.pixelDepth != 24 && header.pixelDepth != 32)
+        return {std::nullopt, "unsupported pixel depth of " + std::to_string(header.pixelDepth) +
+                                  " bits (24 and 32 are supported)"};
+    if (width < 0 || height < 0)
+        return {std::nullopt, "width or height of 32768 or more (" +
+                                  sizeText(width, height, bytesPerPixel) + ")"};
+    const std::int64_t count = std::int64_t{width} * height * bytesPerPixel;
+    if (count < 1)
+        return {std::nullopt, "empty image (" + sizeText(width, height, bytesPerPixel) + ")"};
+    if (count > std::numeric_limits<std::int32_t>::max())
+        return {std::nullopt, "pixel byte count " + sizeText(width, height, bytesPerPixel) +
+                                  " does not fit in 32 bits"};
+    return {TgaLayout{width, height, bytesPerPixel, static_cast<std::int32_t>(count)}, {}};
+}
+
+PixelBuffer allocatePixels(std::int32_t size) {
+    if (size < 1)
+        return nullptr;
+    return PixelBuffer(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
+}
+
+TgaReadResult readTga(const TgaByteSource& source) {
+    using Kind = TgaReadResult::Kind;
+    std::uint8_t headerBytes[tgaHeaderSize] = {};
+    std::string error;
+    if (source(headerBytes, tgaHeaderSize, error) < 0)
+        return {Kind::failure, std::nullopt, "cannot read the header: " + error};
+    const TgaHeader header = parseTgaHeader(headerBytes);
+    if (!isTakenImageType(header.imageType))
+        return {Kind::typeNotTaken, std::nullopt, {}};
+    TgaLayoutResult planned = layoutTga(header);
+    if (!planned.layout)
+        return {Kind::failure, std::nullopt, std::move(planned.failure)};
+    const TgaLayout layout = *planned.layout;
+    PixelBuffer pixels = allocatePixels(layout.byteCount);
+    if (!pixels)
+        return {Kind::failure, std::nullopt,
+                "cannot allocate " + std::to_string(layout.byteCount) + " bytes for the pixels"};
+    if (source(pixels.get(), static_cast<std::size_t>(layout.byteCount), error) < 0)
+        return {Kind::failure, std::nullopt, "cannot read the pixels: " + error};
+    return {Kind::image, TgaImage{layout, std::move(pixels)}, {}};
+}
+
+TgaReadResult decodeTga(std::span<const std::uint8_t> file) {
+    std::size_t offset = 0;
+    return readTga([&](std::uint8_t* buffer, std::size_t size, std::string&) -> std::int64_t {
+        const std::size_t count = std::min(size, file.size() - offset);
+        if (count > 0)
+            std::memcpy(buffer, file.data() + offset, count);
+        offset += count;
+        return static_cast<std::int64_t>(count);
+    });
+}
