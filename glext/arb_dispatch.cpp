@@ -1,0 +1,106 @@
+// The dispatch table: the COM operations, the entries' stubs and the private operations.
+#include "glext/arb_dispatch.h"
+#include "glext/cls_glext_arb.h"
+
+#include <atomic>
+#include <cstring>
+
+#define ARB_ENTRY(entry, name, result, params, args, words) extern "C" void quorArbStub_##name();
+#include "glext/arb_entries.inc"
+#undef ARB_ENTRY
+
+namespace {
+
+using HRESULT = std::int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
+
+// Reached through the table from code that keeps the stack only 4-byte aligned.
+#define QUOR_COM __attribute__((stdcall, force_align_arg_pointer))
+
+// The two interfaces an automation object answers for: IUnknown and IDispatch.
+constexpr std::uint8_t kIidUnknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+constexpr std::uint8_t kIidDispatch[16] = {0, 4, 2, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+
+HRESULT QUOR_COM queryInterface(ClsGLext_ARB* self, const std::uint8_t* iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    if (iid &&
+        (std::memcmp(iid, kIidUnknown, 16) == 0 || std::memcmp(iid, kIidDispatch, 16) == 0)) {
+        *object = self;
+        self->addRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+std::uint32_t QUOR_COM addRef(ClsGLext_ARB* self) {
+    return self->addRef();
+}
+std::uint32_t QUOR_COM release(ClsGLext_ARB* self) {
+    return self->release();
+}
+
+HRESULT QUOR_COM getTypeInfoCount(ClsGLext_ARB*, std::uint32_t* count) {
+    if (!count)
+        return E_POINTER;
+    *count = 0; // no type information is offered
+    return S_OK;
+}
+HRESULT QUOR_COM getTypeInfo(ClsGLext_ARB*, std::uint32_t, std::uint32_t, void** info) {
+    if (info)
+        *info = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT QUOR_COM getIDsOfNames(ClsGLext_ARB*, const void*, void*, std::uint32_t, std::uint32_t,
+                               std::int32_t*) {
+    return E_NOTIMPL;
+}
+HRESULT QUOR_COM invoke(ClsGLext_ARB*, std::int32_t, const void*, std::uint32_t, std::uint16_t,
+                        void*, void*, void*, std::uint32_t*) {
+    return E_NOTIMPL;
+}
+
+std::int32_t QUOR_COM patchEntrySlot(ClsGLext_ARB* self, std::int16_t slot, std::int32_t target) {
+    return ClsGLext_ARBAccess::patchEntry(*self, slot, target);
+}
+
+template <class F> std::uint32_t codeAddress(F* f) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(f));
+}
+
+struct EntryInfo {
+    const char* name;
+    int words;
+};
+
+#define ARB_ENTRY(entry, name, result, params, args, words) {#name, words},
+constexpr EntryInfo kEntries[kEntryCount] = {
+#include "glext/arb_entries.inc"
+};
+#undef ARB_ENTRY
+
+} // namespace
+
+#define ARB_ENTRY(entry, name, result, params, args, words) codeAddress(&quorArbStub_##name),
+const std::uint32_t kArbDispatchTable[kDispatchSlots] = {
+    codeAddress(&queryInterface),   codeAddress(&addRef),      codeAddress(&release),
+    codeAddress(&getTypeInfoCount), codeAddress(&getTypeInfo), codeAddress(&getIDsOfNames),
+    codeAddress(&invoke),
+#include "glext/arb_entries.inc"
+    codeAddress(&patchEntrySlot),
+};
+#undef ARB_ENTRY
+
+std::uint32_t arbStubAddress(int entry) {
+    return kArbDispatchTable[slotOfEntry(entry) - 1];
+}
+int arbArgumentWords(int entry) {
+    return kEntries[entry - 1].words;
+}
+const char* arbEntryName(int entry) {
+    return kEntries[entry - 1].name;
+}

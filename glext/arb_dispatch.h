@@ -1,0 +1,31 @@
+// The dispatch table of ClsGLext_ARB: 32-bit code addresses, numbered here from slot 1.
+//   1-3    QueryInterface, AddRef, Release
+//   4-7    GetTypeInfoCount, GetTypeInfo, GetIDsOfNames, Invoke
+//   8-211  the entries 1 to 204 (entry k in slot 7 + k)
+//   212    patchEntry
+#pragma once
+
+#include <cstdint>
+
+constexpr int kFirstEntrySlot = 8;
+constexpr int kLastEntrySlot = 211;
+constexpr int kEntryCount = 204;
+constexpr int kPatchEntrySlot = 212;
+constexpr int kDispatchSlots = 212;
+
+constexpr int slotOfEntry(int entry) {
+    return 7 + entry;
+}
+constexpr int tableOffsetOfSlot(int slot) {
+    return 4 * (slot - 1);
+}
+static_assert(tableOffsetOfSlot(slotOfEntry(1)) == 28);
+static_assert(tableOffsetOfSlot(slotOfEntry(203)) == 836);
+
+// The one table, shared by every instance.
+extern const std::uint32_t kArbDispatchTable[kDispatchSlots];
+
+// Each entry's stub and its argument words, by entry number (1 to 204).
+std::uint32_t arbStubAddress(int entry);
+int arbArgumentWords(int entry);
+const char* arbEntryName(int entry);

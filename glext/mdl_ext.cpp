@@ -1,0 +1,71 @@
+// The entry-point wrappers that the renderer and the rest of the system call.
+#include "glext/mdl_ext.h"
+#include "glext/cls_glext_arb.h"
+#include "platform/win32.h"
+
+namespace {
+
+ClsGLext_ARB* glExt = nullptr;
+std::int32_t pfnClientActiveTexture = 0;
+
+// The one entry table object, created and bound on first use.
+ClsGLext_ARB& table() {
+    if (!glExt)
+        glExt = new ClsGLext_ARB();
+    return *glExt;
+}
+
+const void* pointer(std::int32_t address) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address));
+}
+
+template <class T> T* pointerTo(std::int32_t address) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(address));
+}
+
+} // namespace
+
+ClsGLext_ARB* glExtInstance() {
+    return glExt;
+}
+
+void initClientActiveTexture() {
+    pfnClientActiveTexture = static_cast<std::int32_t>(wglGetProcAddress("glClientActiveTexture"));
+}
+
+void extActiveTexture(std::int32_t texture) {
+    table().glActiveTextureARB(texture);
+}
+
+// Through a call thunk, not the entry table; an address of 0 calls nothing.
+void extClientActiveTexture(std::int32_t texture) {
+    const std::vector<std::int32_t> arguments{texture};
+    callByAddress(pfnClientActiveTexture, arguments);
+}
+
+void extLoadTransposeMatrixf(std::int32_t matrix) {
+    table().glLoadTransposeMatrixfARB(pointerTo<const GLfloat>(matrix));
+}
+
+void extCompressedTexImage2D(std::int32_t target, std::int32_t level, std::int32_t internalFormat,
+                             std::int32_t width, std::int32_t height, std::int32_t border,
+                             std::int32_t imageSize, std::int32_t data) {
+    table().glCompressedTexImage2DARB(target, level, internalFormat, width, height, border,
+                                      imageSize, pointer(data));
+}
+
+void extBindBuffer(std::int32_t target, std::int32_t buffer) {
+    table().glBindBufferARB(target, buffer);
+}
+
+void extDeleteBuffers(std::int32_t n, std::int32_t buffers) {
+    table().glDeleteBuffersARB(n, pointerTo<const GLuint>(buffers));
+}
+
+void extGenBuffers(std::int32_t n, std::int32_t buffers) {
+    table().glGenBuffersARB(n, pointerTo<GLuint>(buffers));
+}
+
+void extBufferData(std::int32_t target, std::int32_t size, std::int32_t data, std::int32_t usage) {
+    table().glBufferDataARB(target, size, pointer(data), usage);
+}

@@ -1,0 +1,8 @@
+// Page protection for VirtualProtect, in the PAGE_* values of platform/win32.h.
+#pragma once
+
+#include <cstdint>
+
+// The protection of the page that holds address, from the process's memory map;
+// PAGE_NOACCESS when no mapping holds it.
+std::uint32_t pageProtection(const void* address);

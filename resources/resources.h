@@ -1,0 +1,10 @@
+// The executable's named custom resources.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// The whole resource of the given type and name, empty when there is none. The type "GLEXT"
+// holds the entry-point name lists "ARB", "EXT" and "WGLEXT".
+std::span<const std::uint8_t> findResource(std::string_view type, std::string_view name);

@@ -1,0 +1,82 @@
+// The platform's executable memory and page protection.
+#include "platform/exec_memory.h"
+#include "platform/virtual_protect.h"
+#include "platform/win32.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(ExecMemory, blocksAreZeroedExecutableAndApart) {
+    ExecBlock a = allocExec(100);
+    ASSERT_NE(a.data, nullptr);
+    EXPECT_EQ(a.size, 100u);
+    for (std::size_t i = 0; i < a.size; ++i)
+        ASSERT_EQ(a.data[i], 0);
+    EXPECT_EQ(pageProtection(a.data), PAGE_EXECUTE_READWRITE);
+    // mov eax, 0x2A ; ret
+    const std::uint8_t code[] = {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3};
+    std::memcpy(a.data, code, sizeof code);
+    EXPECT_EQ(reinterpret_cast<int (*)()>(a.data)(), 42);
+
+    ExecBlock b = allocExec(100);
+    ASSERT_NE(b.data, nullptr);
+    EXPECT_TRUE(b.data >= a.data + a.size || b.data + b.size <= a.data);
+    releaseExec(a);
+    EXPECT_EQ(a.data, nullptr);
+    ExecBlock c = allocExec(6);
+    EXPECT_NE(c.data, b.data);
+    for (std::size_t i = 0; i < c.size; ++i)
+        EXPECT_EQ(c.data[i], 0) << "zeroed although the memory was used before";
+    releaseExec(b);
+    releaseExec(c);
+}
+
+TEST(ExecMemory, refusesWhatItCannotHold) {
+    EXPECT_EQ(allocExec(0).data, nullptr);
+    EXPECT_EQ(allocExec(kExecArenaSize + 1).data, nullptr);
+    ExecBlock most = allocExec(kExecArenaSize / 2 + 1);
+    ASSERT_NE(most.data, nullptr);
+    EXPECT_EQ(allocExec(kExecArenaSize / 2 + 1).data, nullptr) << "would overlap a held block";
+    releaseExec(most);
+    ExecBlock again = allocExec(kExecArenaSize / 2 + 1);
+    EXPECT_NE(again.data, nullptr);
+    releaseExec(again);
+    EXPECT_EQ(execArenaMappings(), 1);
+}
+
+// Ten bytes across a page boundary change both pages and report the first page's protection.
+TEST(VirtualProtect, coversEveryPageOfTheBytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* p = static_cast<std::uint8_t*>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(p, MAP_FAILED);
+    std::uint32_t old = 0;
+    ASSERT_TRUE(VirtualProtect(p + page - 5, 10, PAGE_EXECUTE_READWRITE, &old));
+    EXPECT_EQ(old, PAGE_READWRITE);
+    EXPECT_EQ(pageProtection(p), PAGE_EXECUTE_READWRITE);
+    EXPECT_EQ(pageProtection(p + page), PAGE_EXECUTE_READWRITE);
+    EXPECT_EQ(pageProtection(p + 2 * page), PAGE_READWRITE) << "the third page is not touched";
+
+    std::uint32_t previous = 0;
+    ASSERT_TRUE(VirtualProtect(p + page - 5, 10, old, &previous));
+    EXPECT_EQ(previous, PAGE_EXECUTE_READWRITE);
+    EXPECT_EQ(pageProtection(p), PAGE_READWRITE);
+    EXPECT_EQ(pageProtection(p + page), PAGE_READWRITE);
+
+    ASSERT_TRUE(VirtualProtect(p, 1, PAGE_READONLY, &old));
+    EXPECT_EQ(pageProtection(p), PAGE_READONLY);
+    EXPECT_FALSE(VirtualProtect(p, 1, 0x80 /* PAGE_EXECUTE_WRITECOPY */, &old));
+    EXPECT_FALSE(VirtualProtect(p, 0, PAGE_READWRITE, &old));
+    munmap(p, 3 * page);
+}
+
+TEST(VirtualProtect, programCodeIsReadAndExecute) {
+    EXPECT_EQ(pageProtection(reinterpret_cast<void*>(&pageProtection)), PAGE_EXECUTE_READ);
+}
+
+} // namespace
