@@ -115,11 +115,17 @@ void FrmMain::shutdown() {
     endProcess(0);
 }
 
-void FrmMain::writeLog(std::string_view message) const { ::writeLog(folder_, message); }
+void FrmMain::writeLog(std::string_view message) const {
+    ::writeLog(folder_, message);
+}
 
-void FrmMain::onKeyDown(int virtualKey) { keys[virtualKey & 0xFF] = 1; }
+void FrmMain::onKeyDown(int virtualKey) {
+    keys[virtualKey & 0xFF] = 1;
+}
 
-void FrmMain::onKeyUp(int virtualKey) { keys[virtualKey & 0xFF] = 0; }
+void FrmMain::onKeyUp(int virtualKey) {
+    keys[virtualKey & 0xFF] = 0;
+}
 
 void FrmMain::onMouseUp(int button, int x, int y) {
     if (button != rightButton) {
@@ -144,7 +150,9 @@ void FrmMain::onResize() {
     resizeView(window_->clientWidth(), window_->clientHeight(), aspect);
 }
 
-void FrmMain::onUnload() { quitting = true; }
+void FrmMain::onUnload() {
+    quitting = true;
+}
 
 void FrmMain::clickLighting() {
     const bool on = !mnuContextual_.checked(mnuLighting);

@@ -23,8 +23,7 @@ void extCompressedTexImage2D(std::int32_t target, std::int32_t level, std::int32
 void extBindBuffer(std::int32_t target, std::int32_t buffer);
 void extDeleteBuffers(std::int32_t n, std::int32_t buffers);
 void extGenBuffers(std::int32_t n, std::int32_t buffers);
-void extBufferData(std::int32_t target, std::int32_t size, std::int32_t data,
-                   std::int32_t usage);
+void extBufferData(std::int32_t target, std::int32_t size, std::int32_t data, std::int32_t usage);
 
 // The entry table object, created on the first table wrapper call; null before.
 ClsGLext_ARB* glExtInstance();

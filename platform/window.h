@@ -26,7 +26,7 @@ class Window {
                                           int clientHeight);
     ~Window();
 
-    HDC hdc() const;   // the same handle for the window's life
+    HDC hdc() const; // the same handle for the window's life
     // Maps the window and waits (bounded) until it is shown; raises the first resize.
     void show(WindowEvents& events);
     void repaint(); // draws the window's frame contents at once (flushes the connection)
