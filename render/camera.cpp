@@ -1,0 +1,139 @@
+#include "render/camera.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+namespace {
+
+// Virtual-key codes of the camera's keys.
+constexpr int vkLeft = 37;
+constexpr int vkUp = 38;
+constexpr int vkRight = 39;
+constexpr int vkDown = 40;
+constexpr int vkA = 65;
+constexpr int vkD = 68;
+constexpr int vkQ = 81;
+constexpr int vkS = 83;
+constexpr int vkW = 87;
+constexpr int vkZ = 90;
+constexpr int vkAdd = 107;      // numeric keypad plus: sink
+constexpr int vkSubtract = 109; // numeric keypad minus: rise
+
+// Slots of camVel and camRot.
+constexpr int pitchSlot = 0;
+constexpr int yawSlot = 1;
+constexpr int speedSlot = 2;
+
+constexpr double speedLimit = 50;
+constexpr double turnLimit = 20;
+constexpr double pitchLimit = 1.5;
+constexpr double speedDamping = 0.55;
+constexpr double turnDamping = 0.5;
+constexpr double climbPerTick = 1.5;
+
+bool held(const KeyTable& keys, int key) {
+    return keys[key] != 0;
+}
+
+// Every camera value is stored as float32; each step computes in float64 from the stored
+// values and rounds once, when it stores.
+float stored(double value) {
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t) {
+    float& speed = camera.camVel[speedSlot];
+    float& yawRate = camera.camVel[yawSlot];
+    float& pitchRate = camera.camVel[pitchSlot];
+    float& yaw = camera.camRot[yawSlot];
+    float& pitch = camera.camRot[pitchSlot];
+    const double ticks = t;
+
+    const std::array<float, 3> oldPos = camera.camPos;
+    std::array<float, 3> newPos{};
+    newPos[1] = oldPos[1];
+
+    if (held(keys, vkUp) || held(keys, vkW)) {
+        speed = stored(speed + speedLimit * ticks / 10);
+        if (speed > speedLimit) {
+            speed = stored(speedLimit);
+        }
+    }
+    if (held(keys, vkDown) || held(keys, vkS)) {
+        speed = stored(speed - speedLimit * ticks / 10);
+        if (speed < -speedLimit) {
+            speed = stored(-speedLimit);
+        }
+    }
+    speed = stored(speed * speedDamping);
+
+    // The move uses the yaw of the previous pass; this pass's turn follows.
+    newPos[0] = stored(oldPos[0] + std::cos(static_cast<double>(yaw)) * speed);
+    newPos[2] = stored(oldPos[2] + std::sin(static_cast<double>(yaw)) * speed);
+
+    if (held(keys, vkLeft) || held(keys, vkA)) {
+        yawRate = stored(yawRate - ticks / 20);
+        if (yawRate < -turnLimit) {
+            yawRate = stored(-turnLimit);
+        }
+    }
+    if (held(keys, vkRight) || held(keys, vkD)) {
+        yawRate = stored(yawRate + ticks / 20);
+        if (yawRate > turnLimit) {
+            yawRate = stored(turnLimit);
+        }
+    }
+    yawRate = stored(yawRate * turnDamping);
+    yaw = stored(static_cast<double>(yaw) + yawRate);
+
+    // The pitch limit holds the angle, before this pass's rate is added, and only while the
+    // key of that direction is held.
+    if (held(keys, vkQ)) {
+        pitchRate = stored(pitchRate + 0.75 * ticks / 12);
+        if (pitch > pitchLimit) {
+            pitch = stored(pitchLimit);
+        }
+    }
+    if (held(keys, vkZ)) {
+        pitchRate = stored(pitchRate - 0.75 * ticks / 12);
+        if (pitch < -pitchLimit) {
+            pitch = stored(-pitchLimit);
+        }
+    }
+    pitchRate = stored(pitchRate * turnDamping);
+    pitch = stored(static_cast<double>(pitch) + pitchRate);
+
+    // Both start from the old height, so with both keys held the camera sinks.
+    if (held(keys, vkSubtract)) {
+        newPos[1] = stored(oldPos[1] + climbPerTick * ticks);
+    }
+    if (held(keys, vkAdd)) {
+        newPos[1] = stored(oldPos[1] - climbPerTick * ticks);
+    }
+
+    camera.camPos = newPos;
+}
+
+void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int32_t t) {
+    stepCamera(camera, keys, t);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, aspect, 0.1, 10000);
+
+    // The whole viewing transform lives in the projection matrix; the look direction is not
+    // normalised and the centre is not rounded to float32.
+    const double eyeX = camera.camPos[0];
+    const double eyeY = camera.camPos[1];
+    const double eyeZ = camera.camPos[2];
+    const double yaw = camera.camRot[yawSlot];
+    const double pitch = camera.camRot[pitchSlot];
+    gluLookAt(eyeX, eyeY, eyeZ, eyeX + std::cos(yaw), eyeY + std::sin(pitch), eyeZ + std::sin(yaw),
+              0, 1, 0);
+
+    glMatrixMode(GL_MODELVIEW);
+}

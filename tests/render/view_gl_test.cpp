@@ -1,0 +1,199 @@
+// The camera's matrices and the overlay, read back from a real Mesa context.
+#include "gl_window.h"
+#include "render/camera.h"
+#include "render/fps_overlay.h"
+
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+struct Ndc {
+    double x, y, z;
+};
+
+// Where the matrix (column-major, as GL keeps it) puts a world point.
+Ndc project(const std::array<GLfloat, 16>& m, double x, double y, double z) {
+    const double clip[4] = {
+        m[0] * x + m[4] * y + m[8] * z + m[12],
+        m[1] * x + m[5] * y + m[9] * z + m[13],
+        m[2] * x + m[6] * y + m[10] * z + m[14],
+        m[3] * x + m[7] * y + m[11] * z + m[15],
+    };
+    EXPECT_GT(clip[3], 0) << "point behind the eye";
+    return {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};
+}
+
+class ViewGl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl_.ok()) << "no GL context on this display";
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(1, 2, 3); // a modelview the camera must leave alone
+        modelview_ = glMatrix(GL_MODELVIEW_MATRIX);
+    }
+    GlWindow gl_;
+    std::array<GLfloat, 16> modelview_{};
+};
+
+TEST_F(ViewGl, CameraLoadsPerspectiveAndViewIntoTheProjection) {
+    Camera camera;
+    camera.camPos = {-128, 40, 0};
+    KeyTable keys{};
+    keys[87] = 1; // forward: the view is built from the position after this pass's move
+    const double aspect = 4.0 / 3.0;
+    updateCamera(camera, keys, aspect, 1);
+    ASSERT_EQ(camera.camPos[0], -125.25f);
+
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
+    const auto p = glMatrix(GL_PROJECTION_MATRIX);
+    const double e[3] = {-125.25, 40, 0};
+    const double focal = 1 / std::tan(std::numbers::pi / 6); // 60 degrees vertically
+
+    const Ndc ahead = project(p, e[0] + 100, e[1], e[2]);
+    EXPECT_NEAR(ahead.x, 0, 1e-5);
+    EXPECT_NEAR(ahead.y, 0, 1e-5);
+    const Ndc above = project(p, e[0] + 100, e[1] + 10, e[2]);
+    EXPECT_NEAR(above.y, 0.1 * focal, 1e-4);
+    const Ndc right = project(p, e[0] + 100, e[1], e[2] + 10); // +z is to the right at yaw 0
+    EXPECT_NEAR(right.x, 0.1 * focal / aspect, 1e-4);
+    EXPECT_NEAR(project(p, e[0] + 0.1, e[1], e[2]).z, -1, 1e-3);
+    EXPECT_NEAR(project(p, e[0] + 10000, e[1], e[2]).z, 1, 1e-3);
+}
+
+TEST_F(ViewGl, TheLookDirectionIsYawAndSineOfPitchUnnormalised) {
+    Camera camera;
+    camera.camPos = {10, 20, 30};
+    camera.camRot = {0.9f, 2.5f, 0};
+    updateCamera(camera, KeyTable{}, 2.0, 0);
+    const auto p = glMatrix(GL_PROJECTION_MATRIX);
+    const double yaw = camera.camRot[1], pitch = camera.camRot[0];
+    for (const double k : {1.0, 50.0}) {
+        const Ndc centre =
+            project(p, 10 + k * std::cos(yaw), 20 + k * std::sin(pitch), 30 + k * std::sin(yaw));
+        EXPECT_NEAR(centre.x, 0, 1e-4);
+        EXPECT_NEAR(centre.y, 0, 1e-4);
+    }
+    // A pitch of 0.9 tilts the view by atan(sin 0.9), not by 0.9: a point 0.9 up is above.
+    const Ndc atPitch = project(p, 10 + std::cos(0.9) * std::cos(yaw), 20 + std::sin(0.9),
+                                30 + std::cos(0.9) * std::sin(yaw));
+    EXPECT_GT(atPitch.y, 0.05);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
+}
+
+TEST_F(ViewGl, ANewAspectRebuildsTheProjection) {
+    Camera camera;
+    updateCamera(camera, KeyTable{}, 1.0, 0);
+    const double narrow = project(glMatrix(GL_PROJECTION_MATRIX), 100, 0, 10).x;
+    updateCamera(camera, KeyTable{}, 2.0, 0);
+    const double wide = project(glMatrix(GL_PROJECTION_MATRIX), 100, 0, 10).x;
+    EXPECT_NEAR(wide, narrow / 2, 1e-6);
+}
+
+void initGlutOnce() {
+    static const bool done = [] {
+        int argc = 1;
+        char name[] = "render_view_gl_test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        return true;
+    }();
+    (void)done;
+}
+
+class OverlayGl : public ViewGl {
+  protected:
+    void SetUp() override {
+        ViewGl::SetUp();
+        initGlutOnce();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-1, 1, -1, 1, 1, 100);
+        projection_ = glMatrix(GL_PROJECTION_MATRIX);
+        glMatrixMode(GL_MODELVIEW);
+        glColor3f(0.5f, 0.2f, 0.1f);
+        // A depth buffer that rejects everything: the text shows only without the depth test.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glClearDepth(0);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    struct Ink {
+        int pixels = 0, left = GlWindow::width, bottom = GlWindow::height;
+        int brightest = 0;
+    };
+    // The drawn pixels of the frame: how many, how far left and down, how bright.
+    Ink ink() const {
+        Ink found;
+        for (int y = 0; y < GlWindow::height; ++y) {
+            for (int x = 0; x < GlWindow::width; ++x) {
+                const auto c = gl_.pixel(x, y);
+                const int level = std::max({c[0], c[1], c[2]});
+                if (level > 0) {
+                    ++found.pixels;
+                    found.left = std::min(found.left, x);
+                    found.bottom = std::min(found.bottom, y);
+                    found.brightest = std::max(found.brightest, level);
+                }
+            }
+        }
+        return found;
+    }
+    std::array<GLfloat, 16> projection_{};
+};
+
+TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
+    const GLint modelviewDepth = glInteger(GL_MODELVIEW_STACK_DEPTH);
+    const GLint projectionDepth = glInteger(GL_PROJECTION_STACK_DEPTH);
+    drawFps(59.96);
+
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
+    EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX), projection_);
+    EXPECT_EQ(glInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
+    EXPECT_EQ(glInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
+    EXPECT_TRUE(glIsOn(GL_DEPTH_TEST));
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 1);
+    EXPECT_EQ(colour[1], 1);
+    EXPECT_EQ(colour[2], 1);
+
+    // The raster position ends after the glyphs of the text, on the baseline 10 pixels up.
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    const std::string text = fpsText(59.96, localeDecimalPoint());
+    const int advance = glutBitmapLength(GLUT_BITMAP_HELVETICA_10,
+                                         reinterpret_cast<const unsigned char*>(text.c_str()));
+    EXPECT_EQ(raster[0], GlWindow::width - 50 + advance);
+    EXPECT_EQ(raster[1], 10);
+    EXPECT_EQ(glInteger(GL_CURRENT_RASTER_POSITION_VALID), GL_TRUE);
+
+    const Ink text1 = ink();
+    EXPECT_GT(text1.pixels, 40);
+    EXPECT_EQ(text1.brightest, 255);
+    EXPECT_GE(text1.left, GlWindow::width - 50);
+    EXPECT_LE(text1.left, GlWindow::width - 48);
+    EXPECT_GE(text1.bottom, 7); // the descender of the p
+    EXPECT_LT(text1.bottom, 10);
+}
+
+TEST_F(OverlayGl, WithLightingTheTextIsTheAmbientGrey) {
+    glEnable(GL_LIGHTING);
+    drawFps(0);
+    glDisable(GL_LIGHTING);
+    const Ink found = ink();
+    EXPECT_GT(found.pixels, 20);
+    EXPECT_GE(found.brightest, 9); // 0.04 of full scale
+    EXPECT_LE(found.brightest, 11);
+}
+
+} // namespace
