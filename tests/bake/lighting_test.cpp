@@ -1,0 +1,85 @@
+// Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
+#include "tools/bake/lightmap_bake.h"
+#include "tools/bake/triangles.h"
+#include "tools/bake/walls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Vec3 sAxis{0, 0, 1}, tAxis{1, 0, 0}, up{0, 1, 0}; // the ground's frame
+
+// Ground 400 x 400 around the origin; a wall across x = 0 when `wall` is set.
+SceneModel fixture(bool wall) {
+    SceneModel scene;
+    Face ground = planeFace({-200, 0, -200}, sAxis, tAxis, groundTexture);
+    addRect(ground, 0, 0, 400, 400);
+    finishFace(ground);
+    scene.faces.push_back(ground);
+    if (wall)
+        addWall(scene.faces, {{-5, 0, -100}, {0, 0, 1}, 200, 10, {{0, 60}}, {{0, 60}}, {}});
+    scene.lights.push_back({{-60, 40, 0}, {1, 1, 1}, 3600, 300});
+    scene.skyColor = {0, 0, 0};
+    scene.bounceColor = {0, 0, 0};
+    return scene;
+}
+
+float lightOnGround(const SceneModel& scene, Vec3 p, int skyRays = 1) {
+    TriangleBvh bvh(triangulate(scene.faces));
+    BakeSettings settings;
+    settings.skyRays = skyRays;
+    return lightAt(scene, bvh, p, sAxis, tAxis, up, 7, settings).x;
+}
+
+} // namespace
+
+TEST(Lighting, AWallBetweenLightAndLumelLeavesTheFarSideInShadow) {
+    SceneModel open = fixture(false), walled = fixture(true);
+    const Vec3 nearSide{-30, 0, 0}, farSide{40, 0, 0};
+    float litFar = lightOnGround(open, farSide);
+    float shadowFar = lightOnGround(walled, farSide);
+    EXPECT_GT(litFar, 0.1f);
+    EXPECT_LT(shadowFar, 0.1f * litFar);
+    // The light's own side of the wall keeps its light.
+    EXPECT_NEAR(lightOnGround(walled, nearSide), lightOnGround(open, nearSide), 1e-6f);
+    // Past the wall's end the light comes round again.
+    EXPECT_NEAR(lightOnGround(walled, {40, 0, 190}), lightOnGround(open, {40, 0, 190}), 1e-6f);
+}
+
+TEST(Lighting, FallsOffWithDistanceAndEndsAtTheRange) {
+    SceneModel scene = fixture(false);
+    scene.lights[0].position = {0, 10, 0};
+    scene.lights[0].range = 150;
+    float previous = 1e30f;
+    for (float x : {0.0f, 10.0f, 20.0f, 40.0f, 80.0f, 120.0f}) {
+        float v = lightOnGround(scene, {x, 0, 0});
+        EXPECT_LT(v, previous) << x;
+        previous = v;
+    }
+    // Directly below: intensity / distance^2 (the sample sits slightly above the ground).
+    float below = lightOnGround(scene, {0, 0, 0});
+    float d = 10 - BakeSettings{}.normalOffset;
+    EXPECT_NEAR(below, 3600 / (d * d), 0.02f * 3600 / (d * d));
+    EXPECT_EQ(lightOnGround(scene, {149.9f, 0, 0}), 0);
+    EXPECT_EQ(lightOnGround(scene, {160, 0, 0}), 0);
+}
+
+TEST(Lighting, LightFromBehindTheSurfaceDoesNotCount) {
+    SceneModel scene = fixture(false);
+    scene.lights[0].position = {0, -20, 0};
+    EXPECT_EQ(lightOnGround(scene, {0, 0, 0}), 0);
+}
+
+TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
+    SceneModel open = fixture(false), walled = fixture(true);
+    for (SceneModel* s : {&open, &walled}) {
+        s->lights.clear();
+        s->skyColor = {1, 1, 1};
+        s->bounceColor = {0.1f, 0.1f, 0.1f};
+    }
+    float free = lightOnGround(open, {20, 0, 0}, 64);
+    float corner = lightOnGround(walled, {6, 0, 0}, 64);
+    EXPECT_GT(free, 0.5f);
+    EXPECT_LT(corner, 0.8f * free);
+    EXPECT_GT(corner, 0.1f);
+}

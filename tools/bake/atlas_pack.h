@@ -1,0 +1,36 @@
+// Lightmap charts: their lumel grids and their places in the atlas.
+#pragma once
+
+#include "tools/bake/face.h"
+
+#include <vector>
+
+// World units per lumel, the same for every face.
+constexpr float lumelSize = 3.0f;
+// Lumels around each chart that dilation fills, so filtering and the coarser mipmaps read the
+// chart's own light.
+constexpr int chartPadding = 3;
+
+struct ChartRect {
+    int x = 0, y = 0; // lower corner of the padded rectangle in the atlas
+    int w = 0, h = 0; // padded size
+};
+
+struct AtlasLayout {
+    int width = 0, height = 0;
+    std::vector<ChartRect> charts; // one per face, in face order
+};
+
+// Lumels along s and t of a face's chart: lumel k sits at k * lumelSize, so the face's extent
+// lies between the centres of the first and the last lumel.
+int chartLumelsS(const Face& face);
+int chartLumelsT(const Face& face);
+
+// Shelf packing of rectangles (w, h) into a width x height area; false when they do not fit.
+bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
+                 std::vector<ChartRect>& placed);
+// The smallest square power-of-two atlas (at least minSize) that holds every face's chart.
+AtlasLayout packCharts(const std::vector<Face>& faces, int minSize = 256);
+
+// Atlas coordinates in [0, 1] of the chart point p (world units from the chart's origin).
+Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p);

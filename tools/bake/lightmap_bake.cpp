@@ -1,0 +1,153 @@
+#include "tools/bake/lightmap_bake.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+constexpr float goldenFraction = 0.61803398875f;
+// Sky rays look this far for something in the way; beyond it the place is open.
+constexpr float skyRayLength = 1200;
+
+std::uint32_t mix(std::uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return h;
+}
+
+float unitFloat(std::uint32_t h) {
+    return (h >> 8) * (1.0f / 16777216.0f);
+}
+
+float frac(float v) {
+    return v - std::floor(v);
+}
+
+// Smooth end of a light's reach: 1 near the light, 0 at its range.
+float rangeWindow(float distance, float range) {
+    float r = distance / range;
+    float w = std::clamp(1.0f - r * r * r * r, 0.0f, 1.0f);
+    return w * w;
+}
+
+Vec3 skyRadiance(const SceneModel& scene, Vec3 direction) {
+    if (direction.y <= 0) // below the horizon: light thrown back by the ground
+        return scene.bounceColor;
+    return scene.skyColor * (0.55f + 0.45f * direction.y);
+}
+
+} // namespace
+
+Vec3 lightAt(const SceneModel& scene, const TriangleBvh& bvh, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings) {
+    constexpr float tMin = 0.01f;
+    Vec3 origin = point + normal * settings.normalOffset;
+    Vec3 sum{};
+    for (const PointLight& light : scene.lights) {
+        Vec3 toLight = light.position - origin;
+        float distance = length(toLight);
+        if (distance >= light.range || distance <= 0)
+            continue;
+        Vec3 direction = toLight * (1.0f / distance);
+        float lambert = dot(normal, direction);
+        if (lambert <= 0 || bvh.occluded(origin, direction, tMin, distance - tMin))
+            continue;
+        float falloff =
+            light.intensity / (distance * distance) * rangeWindow(distance, light.range);
+        sum = sum + light.color * (lambert * falloff);
+    }
+    // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
+    const int n = std::max(settings.skyRays, 1);
+    float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
+    Vec3 sky{};
+    for (int k = 0; k < n; ++k) {
+        float u1 = frac((k + 0.5f) / n + r1), u2 = frac(k * goldenFraction + r2);
+        float radius = std::sqrt(u1), phi = 2 * pi * u2;
+        Vec3 direction = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
+                         normal * std::sqrt(std::max(0.0f, 1 - u1));
+        if (bvh.occluded(origin, direction, tMin, skyRayLength))
+            sky = sky + scene.bounceColor;
+        else
+            sky = sky + skyRadiance(scene, direction);
+    }
+    return sum + sky * (1.0f / n);
+}
+
+bool lumelSamplePoint(const Face& face, int i, int j, Vec2& sample) {
+    constexpr float inset = 0.3f;
+    Vec2 centre{i * lumelSize, j * lumelSize};
+    float distance = 0;
+    Vec2 p = closestOnFace(face, centre, distance);
+    // A lumel whose square overlaps the face is kept (a circle test is close enough).
+    if (distance > lumelSize * 0.7072f)
+        return false;
+    // Points on an edge are moved a little inside, off the seam with the neighbouring solid.
+    float edge = 0;
+    Vec2 probe{p.s, p.t};
+    for (Vec2 dir : {Vec2{inset, 0}, Vec2{-inset, 0}, Vec2{0, inset}, Vec2{0, -inset}}) {
+        closestOnFace(face, {p.s + dir.s, p.t + dir.t}, edge);
+        if (edge > 0) {
+            probe.s -= dir.s;
+            probe.t -= dir.t;
+        }
+    }
+    closestOnFace(face, probe, edge);
+    sample = edge == 0 ? probe : p;
+    return true;
+}
+
+LightmapTexels bakeLightmap(const SceneModel& scene, const TriangleBvh& bvh,
+                            const AtlasLayout& atlas, const BakeSettings& settings) {
+    LightmapTexels texels;
+    texels.width = atlas.width;
+    texels.height = atlas.height;
+    texels.light.assign(static_cast<std::size_t>(atlas.width) * atlas.height, Vec3{});
+    texels.state.assign(texels.light.size(), lumelEmpty);
+
+    // One job per chart row; every lumel depends only on its own inputs, so the order in
+    // which threads take jobs does not change a byte of the result.
+    struct Job {
+        int chart, row;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t f = 0; f < scene.faces.size(); ++f)
+        for (int j = 0; j < chartLumelsT(scene.faces[f]); ++j)
+            jobs.push_back({static_cast<int>(f), j});
+
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+            const Face& face = scene.faces[jobs[k].chart];
+            const ChartRect& r = atlas.charts[jobs[k].chart];
+            int j = jobs[k].row;
+            for (int i = 0; i < chartLumelsS(face); ++i) {
+                Vec2 sample;
+                if (!lumelSamplePoint(face, i, j, sample))
+                    continue;
+                std::uint32_t seed = mix(static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
+                                         mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU +
+                                             static_cast<std::uint32_t>(j)));
+                int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
+                texels.at(x, y) = lightAt(scene, bvh, facePoint(face, sample), face.sAxis,
+                                          face.tAxis, face.normal, seed, settings);
+                texels.stateAt(x, y) = lumelBaked;
+            }
+        }
+    };
+    int threads = settings.threads > 0 ? settings.threads
+                                       : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, 64);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool)
+        t.join();
+    return texels;
+}

@@ -1,0 +1,38 @@
+// Baking each lumel's light: point lights with shadow rays, plus sky light.
+#pragma once
+
+#include "tools/bake/atlas_pack.h"
+#include "tools/bake/bvh.h"
+#include "tools/bake/scene_model.h"
+
+#include <cstdint>
+#include <vector>
+
+struct BakeSettings {
+    int skyRays = 40;          // hemisphere rays per lumel for the sky term
+    int threads = 0;           // 0: one per processor; the result does not depend on it
+    float normalOffset = 0.5f; // sample points sit this far in front of their face
+};
+
+enum LumelState : std::uint8_t { lumelEmpty = 0, lumelBaked = 1, lumelFilled = 2 };
+
+// Linear light per lumel, rows from t = 0.
+struct LightmapTexels {
+    int width = 0, height = 0;
+    std::vector<Vec3> light;
+    std::vector<std::uint8_t> state;
+    Vec3& at(int x, int y) { return light[static_cast<std::size_t>(y) * width + x]; }
+    std::uint8_t& stateAt(int x, int y) { return state[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Light arriving at a point of a surface with the given normal (sAxis, tAxis, normal: a frame).
+// seed varies the sky rays from one lumel to the next.
+Vec3 lightAt(const SceneModel& scene, const TriangleBvh& bvh, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
+
+// Bakes every lumel whose square touches its face; other lumels stay lumelEmpty.
+LightmapTexels bakeLightmap(const SceneModel& scene, const TriangleBvh& bvh,
+                            const AtlasLayout& atlas, const BakeSettings& settings);
+
+// Where lumel (i, j) of a face is sampled; false when the lumel lies off the face.
+bool lumelSamplePoint(const Face& face, int i, int j, Vec2& sample);

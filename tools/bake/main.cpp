@@ -1,0 +1,108 @@
+// quor-bake: writes the viewer's ten scene data files.
+#include "tools/bake/bake_scene.h"
+#include "tools/bake/preview.h"
+#include "tools/bake/tga_write.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace {
+
+const char* const usage =
+    "Usage: quor-bake [options]\n"
+    "Builds the scene and writes the viewer's ten data files: Vertices.sng, Normals.sng,\n"
+    "TexCoords.sng, TextureId.sng, TexCoords2.sng, Texture2Id.sng, wall.tga, ground.tga,\n"
+    "roof.tga and lightmap.tga. The same options give the same bytes on every run.\n"
+    "\n"
+    "  --out DIR        folder to write the files into (default: the current folder)\n"
+    "  --scale N        lay out N x N copies of the place, a larger scene of the same kind\n"
+    "                   for performance work (default 1)\n"
+    "  --sky-rays N     sky rays per lumel (default 40)\n"
+    "  --threads N      bake threads (default: one per processor; the bytes do not change)\n"
+    "  --bench          print the bake's timings and the scene's counts (vertices,\n"
+    "                   triangles, charts, atlas size and fill); files are written only\n"
+    "                   when --out is given too\n"
+    "  --preview FILE   also render the view from the start position to a TGA file with a\n"
+    "                   software ray caster, and print how much of it is sky\n"
+    "  --help           show this text\n";
+
+int positiveNumber(const char* text, const char* option) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 1 || value > 4096) {
+        std::fprintf(stderr, "quor-bake: %s needs a positive number, not '%s'\n", option, text);
+        std::exit(2);
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    BakeOptions options;
+    std::string out = ".", preview;
+    bool outGiven = false, bench = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "quor-bake: %s needs a value\n%s", arg.c_str(), usage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--out") {
+            out = value();
+            outGiven = true;
+        } else if (arg == "--scale") {
+            options.scale = positiveNumber(value(), "--scale");
+        } else if (arg == "--sky-rays") {
+            options.light.skyRays = positiveNumber(value(), "--sky-rays");
+        } else if (arg == "--threads") {
+            options.light.threads = positiveNumber(value(), "--threads");
+        } else if (arg == "--bench") {
+            bench = true;
+        } else if (arg == "--preview") {
+            preview = value();
+        } else {
+            std::fprintf(stderr, "quor-bake: unknown option '%s'\n%s", arg.c_str(), usage);
+            return 2;
+        }
+    }
+    try {
+        BakedScene baked = bakeScene(options);
+        if (!bench || outGiven)
+            writeSceneFiles(baked.files, out);
+        if (bench) {
+            const BakeTimings& t = baked.timings;
+            std::printf("scale %d: %zu vertices, %zu triangles, %zu charts\n", options.scale,
+                        baked.files.vertices.size(), baked.triangles.size(),
+                        baked.model.faces.size());
+            std::printf("lightmap %d x %d, fill %.1f%%, %d lumels baked, %d sky rays, %zu lights\n",
+                        baked.atlas.width, baked.atlas.height, 100 * baked.atlasFill,
+                        baked.bakedLumels, options.light.skyRays, baked.model.lights.size());
+            std::printf("model %.3f s, textures %.3f s, lightmap %.3f s (%.2f M lumels/s), "
+                        "dilation %.3f s, total %.3f s\n",
+                        t.model, t.textures, t.lightmap, baked.bakedLumels / t.lightmap / 1e6,
+                        t.dilate, t.model + t.textures + t.lightmap + t.dilate);
+        }
+        if (!preview.empty()) {
+            PreviewStats stats;
+            RgbImage image = renderPreview(baked, startView(), stats);
+            writeFile(preview, encodeTga(image));
+            std::printf("preview %d x %d: sky %.1f%%, wall %.1f%%, ground %.1f%%, roof %.1f%%\n",
+                        image.width, image.height, 100 * stats.share(-1), 100 * stats.share(0),
+                        100 * stats.share(1), 100 * stats.share(2));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quor-bake: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

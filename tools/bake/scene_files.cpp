@@ -1,0 +1,61 @@
+#include "tools/bake/scene_files.h"
+#include "tools/bake/tga_write.h"
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+
+static_assert(std::endian::native == std::endian::little, "records are written as in memory");
+
+void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
+                       const std::vector<Face>& faces, const AtlasLayout& atlas) {
+    for (const Triangle& tri : triangles) {
+        const Face& face = faces[tri.face];
+        const Vec3 corners[3] = {tri.a, tri.b, tri.c};
+        const Vec2 charts[3] = {tri.sa, tri.sb, tri.sc};
+        for (int k = 0; k < 3; ++k) {
+            Vec3 p = corners[k];
+            files.vertices.push_back({p.x, p.y, p.z});
+            files.normals.push_back({face.normal.x, face.normal.y, face.normal.z});
+            files.texCoords.push_back(
+                {dot(p, face.sAxis) / face.texWorldS, dot(p, face.tAxis) / face.texWorldT});
+            files.textureIds.push_back(face.textureId);
+            Vec2 a = atlasCoord(atlas, tri.face, charts[k]);
+            files.texCoords2.push_back({a.s, a.t});
+            files.texture2Ids.push_back(0);
+        }
+    }
+}
+
+namespace {
+
+template <typename T> std::vector<std::uint8_t> rawBytes(const std::vector<T>& records) {
+    std::vector<std::uint8_t> bytes(records.size() * sizeof(T));
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), records.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+fileContents(const SceneFiles& files) {
+    return {
+        {"Vertices.sng", rawBytes(files.vertices)},
+        {"Normals.sng", rawBytes(files.normals)},
+        {"TexCoords.sng", rawBytes(files.texCoords)},
+        {"TextureId.sng", rawBytes(files.textureIds)},
+        {"TexCoords2.sng", rawBytes(files.texCoords2)},
+        {"Texture2Id.sng", rawBytes(files.texture2Ids)},
+        {"wall.tga", encodeTga(files.wall)},
+        {"ground.tga", encodeTga(files.ground)},
+        {"roof.tga", encodeTga(files.roof)},
+        {"lightmap.tga", encodeTga(files.lightmap)},
+    };
+}
+
+void writeSceneFiles(const SceneFiles& files, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : fileContents(files))
+        writeFile(folder + "/" + name, bytes);
+}
