@@ -40,7 +40,14 @@ void initGlutOnce() {
 
 FrmMain::FrmMain() : folder_(executableFolder()), mnuContextual_({"&Lighting", "Wireframe"}) {}
 
-FrmMain::~FrmMain() = default;
+// Only a form that never ran its loop gets here (the loop ends the process): release what
+// start-up made.
+FrmMain::~FrmMain() {
+    if (hRC != nullptr) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(hRC);
+    }
+}
 
 void FrmMain::load() {
     if (quitting) {

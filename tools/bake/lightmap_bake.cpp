@@ -10,7 +10,7 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 constexpr float goldenFraction = 0.61803398875f;
 // Sky rays look this far for something in the way; beyond it the place is open.
-constexpr float skyRayLength = 1200;
+constexpr float skyRayLength = 600;
 
 std::uint32_t mix(std::uint32_t h) {
     h ^= h >> 16;

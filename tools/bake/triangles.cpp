@@ -19,6 +19,19 @@ bool hasStraightCorner(const Polygon2& polygon) {
     return false;
 }
 
+// Smallest angle's sine of the counter-clockwise triangle (a, b, c), 0 when it is degenerate.
+float earQuality(Vec2 a, Vec2 b, Vec2 c) {
+    float twice = (b.s - a.s) * (c.t - a.t) - (b.t - a.t) * (c.s - a.s);
+    if (twice <= 0)
+        return 0;
+    float ab = std::hypot(b.s - a.s, b.t - a.t), bc = std::hypot(c.s - b.s, c.t - b.t);
+    float ca = std::hypot(a.s - c.s, a.t - c.t);
+    // The sine of the angle at each corner is twice the area over its two sides.
+    float sa = twice / (ab * ca), sb = twice / (ab * bc), sc = twice / (bc * ca);
+    float q = std::min({sa, sb, sc});
+    return q > 1e-4f ? q : 0;
+}
+
 } // namespace
 
 std::vector<Triangle> triangulate(const std::vector<Face>& faces) {
@@ -41,13 +54,26 @@ std::vector<Triangle> triangulate(const std::vector<Face>& faces) {
                     emit(polygon[0], polygon[i], polygon[i + 1]);
                 continue;
             }
-            // Corners in the middle of an edge: fan from the centre, so that no triangle is
-            // degenerate and every corner is a vertex.
-            Vec2 c{};
-            for (Vec2 p : polygon)
-                c = {c.s + p.s / polygon.size(), c.t + p.t / polygon.size()};
-            for (std::size_t i = 0; i < polygon.size(); ++i)
-                emit(c, polygon[i], polygon[(i + 1) % polygon.size()]);
+            // Corners in the middle of an edge: clip ears, best-shaped first, so that no
+            // triangle is degenerate and every corner is a vertex of the triangles.
+            std::vector<Vec2> rest = polygon;
+            while (rest.size() >= 3) {
+                std::size_t best = rest.size();
+                float bestQuality = 0;
+                for (std::size_t i = 0; i < rest.size(); ++i) {
+                    float q = earQuality(rest[(i + rest.size() - 1) % rest.size()], rest[i],
+                                         rest[(i + 1) % rest.size()]);
+                    if (q > bestQuality) {
+                        bestQuality = q;
+                        best = i;
+                    }
+                }
+                if (best == rest.size())
+                    break; // only a straight line is left
+                emit(rest[(best + rest.size() - 1) % rest.size()], rest[best],
+                     rest[(best + 1) % rest.size()]);
+                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(best));
+            }
         }
     }
     return triangles;
