@@ -83,3 +83,29 @@ TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
     EXPECT_LT(corner, 0.8f * free);
     EXPECT_GT(corner, 0.1f);
 }
+
+TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
+    SceneModel scene = fixture(true);
+    scene.skyColor = {0.3f, 0.3f, 0.3f};
+    scene.bounceColor = {0.1f, 0.1f, 0.1f};
+    AtlasLayout atlas = packCharts(scene.faces);
+    TriangleBvh bvh(triangulate(scene.faces));
+    BakeSettings settings;
+    settings.skyRays = 16;
+    LightmapTexels texels = bakeLightmap(scene, bvh, atlas, settings);
+    // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
+    auto lumel = [&](float x, float z) {
+        Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
+        int i = static_cast<int>(a.s * atlas.width), j = static_cast<int>(a.t * atlas.height);
+        EXPECT_EQ(texels.stateAt(i, j), lumelBaked);
+        return texels.at(i, j).x;
+    };
+    float lit = lumel(-30, 0), shadowed = lumel(40, 0);
+    EXPECT_LT(shadowed, 0.5f * lit);
+    EXPECT_GT(shadowed, 0.0f); // sky light still reaches it
+    // Lumels off every face are left for dilation.
+    int empty = 0;
+    for (std::uint8_t s : texels.state)
+        empty += s == lumelEmpty;
+    EXPECT_GT(empty, 0);
+}

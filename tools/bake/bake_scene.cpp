@@ -3,6 +3,7 @@
 #include "tools/bake/dilate.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -16,23 +17,28 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 BakedScene bakeScene(const BakeOptions& options) {
     using Clock = std::chrono::steady_clock;
     BakedScene baked;
-    auto start = Clock::now();
+    const auto begin = Clock::now();
+    auto start = begin;
     baked.model = buildPlace(options.scale);
     baked.triangles = triangulate(baked.model.faces);
     baked.atlas = packCharts(baked.model.faces);
     fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
     baked.timings.model = secondsSince(start);
 
-    start = Clock::now();
-    baked.files.wall = makeWallTexture();
-    baked.files.ground = makeGroundTexture();
-    baked.files.roof = makeRoofTexture();
-    baked.timings.textures = secondsSince(start);
+    // The base textures do not depend on the lightmap: made beside the bake.
+    std::jthread textures([&baked] {
+        auto made = Clock::now();
+        baked.files.wall = makeWallTexture();
+        baked.files.ground = makeGroundTexture();
+        baked.files.roof = makeRoofTexture();
+        baked.timings.textures = secondsSince(made);
+    });
 
     start = Clock::now();
     TriangleBvh bvh(baked.triangles);
     LightmapTexels texels = bakeLightmap(baked.model, bvh, baked.atlas, options.light);
     baked.timings.lightmap = secondsSince(start);
+    textures.join();
 
     start = Clock::now();
     for (std::uint8_t s : texels.state)
@@ -44,6 +50,7 @@ BakedScene bakeScene(const BakeOptions& options) {
     baked.files.lightmap.rgb = encodeLightmap(texels);
     baked.timings.dilate = secondsSince(start);
     baked.texels = std::move(texels);
+    baked.timings.total = secondsSince(begin);
 
     long long used = 0;
     for (const ChartRect& r : baked.atlas.charts)

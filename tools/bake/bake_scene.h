@@ -11,6 +11,7 @@ struct BakeOptions {
 
 struct BakeTimings {
     double model = 0, textures = 0, lightmap = 0, dilate = 0; // seconds
+    double total = 0; // wall-clock; textures are made while the lightmap bakes
 };
 
 struct BakedScene {

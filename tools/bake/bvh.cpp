@@ -57,7 +57,8 @@ bool hitBox(Vec3 lo, Vec3 hi, Vec3 o, Vec3 inv, float tMin, float tMax) {
 }
 
 Vec3 inverse(Vec3 d) {
-    auto inv = [](float v) { return v != 0 ? 1.0f / v : std::numeric_limits<float>::infinity(); };
+    // A huge finite value rather than infinity, so that 0 x inverse stays 0 in the slab test.
+    auto inv = [](float v) { return 1.0f / (std::fabs(v) > 1e-30f ? v : 1e-30f); };
     return {inv(d.x), inv(d.y), inv(d.z)};
 }
 
@@ -157,6 +158,7 @@ void TriangleBvh::build(std::vector<int>& ids, int begin, int end,
     // The two children are stored side by side: left at first, right at first + 1.
     node.first = static_cast<int>(nodes_.size());
     node.count = 0;
+    node.axis = halve ? 0 : axis;
     nodes_[index] = node;
     nodes_.push_back({});
     nodes_.push_back({});
@@ -204,8 +206,10 @@ bool TriangleBvh::occluded(Vec3 origin, Vec3 direction, float tMin, float tMax) 
                     return true;
             }
         } else {
-            stack[top++] = node.first;
-            stack[top++] = node.first + 1;
+            // The child on the ray's near side along the split axis is visited first.
+            bool far = component(direction, node.axis) < 0;
+            stack[top++] = node.first + (far ? 0 : 1);
+            stack[top++] = node.first + (far ? 1 : 0);
         }
     }
     return false;

@@ -25,6 +25,7 @@ class TriangleBvh {
         Vec3 lo, hi;
         std::int32_t first; // first child (inner) or first primitive (leaf)
         std::int32_t count; // primitives in a leaf, 0 for an inner node
+        std::int32_t axis;  // split axis of an inner node: its left child lies lower
     };
     struct Prim {
         Vec3 a, e1, e2;

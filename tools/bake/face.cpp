@@ -81,13 +81,14 @@ Vec2 closestOnSegment(Vec2 a, Vec2 b, Vec2 p) {
 } // namespace
 
 Vec2 closestOnFace(const Face& face, Vec2 p, float& distance) {
-    Vec2 best = p;
-    float best2 = std::numeric_limits<float>::max();
-    for (const Polygon2& polygon : face.polygons) {
+    for (const Polygon2& polygon : face.polygons)
         if (insidePolygon(polygon, p)) {
             distance = 0;
             return p;
         }
+    Vec2 best = p;
+    float best2 = std::numeric_limits<float>::max();
+    for (const Polygon2& polygon : face.polygons)
         for (std::size_t i = 0; i < polygon.size(); ++i) {
             Vec2 q = closestOnSegment(polygon[i], polygon[(i + 1) % polygon.size()], p);
             float d2 = (q.s - p.s) * (q.s - p.s) + (q.t - p.t) * (q.t - p.t);
@@ -96,7 +97,6 @@ Vec2 closestOnFace(const Face& face, Vec2 p, float& distance) {
                 best = q;
             }
         }
-    }
     distance = std::sqrt(best2);
     return best;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct BakeSettings {
-    int skyRays = 40;          // hemisphere rays per lumel for the sky term
+    int skyRays = 32;          // hemisphere rays per lumel for the sky term
     int threads = 0;           // 0: one per processor; the result does not depend on it
     float normalOffset = 0.5f; // sample points sit this far in front of their face
 };

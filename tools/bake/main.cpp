@@ -20,7 +20,7 @@ const char* const usage =
     "  --out DIR        folder to write the files into (default: the current folder)\n"
     "  --scale N        lay out N x N copies of the place, a larger scene of the same kind\n"
     "                   for performance work (default 1)\n"
-    "  --sky-rays N     sky rays per lumel (default 40)\n"
+    "  --sky-rays N     sky rays per lumel (default 32)\n"
     "  --threads N      bake threads (default: one per processor; the bytes do not change)\n"
     "  --bench          print the bake's timings and the scene's counts (vertices,\n"
     "                   triangles, charts, atlas size and fill); files are written only\n"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             std::printf("model %.3f s, textures %.3f s, lightmap %.3f s (%.2f M lumels/s), "
                         "dilation %.3f s, total %.3f s\n",
                         t.model, t.textures, t.lightmap, baked.bakedLumels / t.lightmap / 1e6,
-                        t.dilate, t.model + t.textures + t.lightmap + t.dilate);
+                        t.dilate, t.total);
         }
         if (!preview.empty()) {
             PreviewStats stats;

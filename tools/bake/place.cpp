@@ -11,7 +11,8 @@ const Vec3 alongX{1, 0, 0}, alongZ{0, 0, 1};
 
 // Sizes in world units; the eye is 40 above the ground.
 constexpr float groundHalf = 800, groundTexWorld = 192;
-constexpr float bankWidth = 100, bankHeight = 60;
+constexpr float bankWidth = 60, bankHeight = 50;
+constexpr int groundTiles = 4;
 constexpr float yardHalf = 480, yardWallThickness = 16, yardWallHeight = 110;
 
 // The hall: a gabled house whose roof reaches out over a pillared porch at front and back.
@@ -30,7 +31,11 @@ float underRoof(float x) {
 void addGround(SceneModel& scene, Vec3 at) {
     // s along +z and t along +x make the normal point up.
     Face ground = planeFace(at + Vec3{-groundHalf, 0, -groundHalf}, alongZ, alongX, groundTexture);
-    addRect(ground, 0, 0, 2 * groundHalf, 2 * groundHalf);
+    // In tiles, so that rays near one part of the ground do not test all of it.
+    const float tile = 2 * groundHalf / groundTiles;
+    for (int i = 0; i < groundTiles; ++i)
+        for (int j = 0; j < groundTiles; ++j)
+            addRect(ground, i * tile, j * tile, (i + 1) * tile, (j + 1) * tile);
     ground.texWorldS = ground.texWorldT = groundTexWorld;
     finishFace(ground);
     scene.faces.push_back(ground);
@@ -50,7 +55,14 @@ void addBank(SceneModel& scene, Vec3 centre, float in) {
         };
         Vec3 t = turn(rise), s = turn({0, 0, 1}); // s x t points up and inward
         Face bank = planeFace(centre + turn({in, 0, -in}), s, t, groundTexture);
-        addPolygon(bank, {{0, 0}, {2 * in, 0}, {2 * in + bankWidth, slope}, {-bankWidth, slope}});
+        // A trapezoid, in pieces along its length for the same reason as the ground's tiles.
+        const int pieces = static_cast<int>(std::ceil(2 * in / (2 * groundHalf / groundTiles)));
+        for (int k = 0; k < pieces; ++k) {
+            float i0 = 2 * in * k / pieces, i1 = 2 * in * (k + 1) / pieces;
+            float o0 = -bankWidth + (2 * in + 2 * bankWidth) * k / pieces;
+            float o1 = -bankWidth + (2 * in + 2 * bankWidth) * (k + 1) / pieces;
+            addPolygon(bank, {{i0, 0}, {i1, 0}, {o1, slope}, {o0, slope}});
+        }
         bank.texWorldS = bank.texWorldT = groundTexWorld;
         finishFace(bank);
         scene.faces.push_back(bank);
