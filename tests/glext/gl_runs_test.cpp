@@ -3,7 +3,6 @@
 // GoogleTest first: Xlib's None and Bool macros must not reach its headers.
 #include <gtest/gtest.h>
 
-#include "gl_context.h"
 #include "stack_probe.h"
 #include "syscall_probe.h"
 
@@ -17,6 +16,7 @@
 #include "platform/wgl_pixel_format_arb.h"
 #include "platform/win32.h"
 #include "platform/x11_display.h"
+#include "tests/support/gl_test_context.h"
 
 #include <GL/gl.h>
 
@@ -49,18 +49,18 @@ GLint integer(GLenum name) {
 
 class GlRuns : public testing::Test {
   protected:
-    static void SetUpTestSuite() { gl = new GlContext(); }
+    static void SetUpTestSuite() { gl = new GlTestContext(); }
     static void TearDownTestSuite() {
         delete gl;
         gl = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(gl->ok());
-        gl->makeCurrent();
+        ASSERT_TRUE(gl->makeCurrent());
     }
-    static GlContext* gl;
+    static GlTestContext* gl;
 };
-GlContext* GlRuns::gl = nullptr;
+GlTestContext* GlRuns::gl = nullptr;
 
 // Targets of our own that record what reached them, in the driver's stdcall convention.
 #define QUOR_TARGET __attribute__((stdcall, force_align_arg_pointer))
@@ -226,10 +226,10 @@ TEST_F(GlRuns, wglGetProcAddressKnowsTheSystemsNamesOnlyWhileAContextIsCurrent) 
         EXPECT_EQ(wglGetProcAddress(name), 0u) << '"' << name << '"';
     EXPECT_EQ(wglGetProcAddress(nullptr), 0u);
 
-    gl->release();
+    ASSERT_TRUE(gl->release());
     for (std::size_t i = 0; i < knownProcNameCount(); ++i)
         EXPECT_EQ(wglGetProcAddress(knownProcName(i)), 0u) << knownProcName(i);
-    gl->makeCurrent();
+    EXPECT_TRUE(gl->makeCurrent());
 }
 
 // Binding, then the entries run: bytes, stack, state.
@@ -361,12 +361,12 @@ TEST_F(GlRuns, theDriversExtensionsAreListedAndFound) {
         EXPECT_GE(samples, 2);
     }
 
-    gl->release();
+    ASSERT_TRUE(gl->release());
     EXPECT_EQ(getExtensionList(), "");
     EXPECT_FALSE(isExtensionSupported("GL_ARB_multitexture"));
     EXPECT_FALSE(initMultisample(0, 0, 0, 0));
     EXPECT_FALSE(arbMultisampleSupported);
-    gl->makeCurrent();
+    EXPECT_TRUE(gl->makeCurrent());
 }
 
 // The thunk's memory comes from the arena: once warm, a call through a thunk or a bound entry

@@ -1,13 +1,13 @@
 // What a call costs: one callByAddress and one call through a bound entry, each beside a direct
 // call of the same driver function, and whether steady-state thunk calls make a system call.
 // Run on a display with a GL context: tests/support/with_xvfb glext_bench [calls]
-#include "gl_context.h"
 #include "syscall_probe.h"
 
 #include "glext/call_thunk.h"
 #include "glext/cls_glext_arb.h"
 #include "glext/mdl_ext.h"
 #include "platform/win32.h"
+#include "tests/support/gl_test_context.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -37,7 +37,7 @@ GLenum unit(int i) {
 
 int main(int argc, char** argv) {
     const int calls = argc > 1 ? std::atoi(argv[1]) : 200000;
-    GlContext gl;
+    GlTestContext gl;
     if (!gl.ok()) {
         std::fprintf(stderr, "no GL context (needs a display)\n");
         return 1;

@@ -69,11 +69,13 @@ void drive(Close how, Observed* seen) {
     const int cy = kMessageBoxIconY + kMessageBoxIconSize / 2;
     while (Clock::now() < deadline) {
         w = findWindow(d, "Quor");
-        // The disc's edge is red; its centre is the white cross.
-        if (w && isRed(d, w, kMessageBoxIconX + 4, cy)) {
-            seen->drawn = true;
+        // The disc's edge is red; its centre is the white cross. The server may run this
+        // connection's reads between the box's requests for the disc and for the cross, so
+        // the wait is for both.
+        seen->drawn = w && isRed(d, w, kMessageBoxIconX + 4, cy);
+        seen->whiteCross = seen->drawn && !isRed(d, w, cx, cy);
+        if (seen->whiteCross)
             break;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     seen->found = w != 0;
@@ -81,7 +83,6 @@ void drive(Close how, Observed* seen) {
         XCloseDisplay(d);
         return;
     }
-    seen->whiteCross = !isRed(d, w, cx, cy);
     XWindowAttributes wa;
     XGetWindowAttributes(d, w, &wa);
     seen->width = wa.width;

@@ -1,6 +1,6 @@
 // The wrappers over a real context: the client-side switch goes through a call thunk and never
 // creates the entry table; the first table wrapper creates and binds it, once.
-#include "gl_context.h"
+#include "tests/support/gl_test_context.h"
 
 #include "glext/mdl_ext.h"
 
@@ -25,7 +25,7 @@ std::int32_t word(const void* p) {
 
 // One test, because the module's state lives for the whole process, as in the viewer.
 TEST(Wrappers, switchUnitsThenReachTheBufferMatrixAndTextureEntries) {
-    GlContext gl;
+    GlTestContext gl;
     ASSERT_TRUE(gl.ok());
 
     // Before the lookup the address is 0: nothing is called.

@@ -2,7 +2,6 @@
 // drawn with the texture units switched by direct GL calls, so that the cost of the extension
 // machinery per frame shows as a ratio. Run by scripts/bench-render; not a test.
 #include "app/frame_timer.h"
-#include "gl_window.h"
 #include "glext/mdl_ext.h"
 #include "platform/system.h"
 #include "render/camera.h"
@@ -10,6 +9,7 @@
 #include "render/renderer.h"
 #include "scene/geometry.h"
 #include "scene/tga_loader.h"
+#include "tests/support/gl_test_context.h"
 
 #include <GL/glut.h>
 
@@ -97,13 +97,13 @@ struct Pass {
     FrameTimer timer;
     Camera camera;
     KeyTable keys{};
-    double aspect = double{GlWindow::width} / GlWindow::height;
+    double aspect = double{GlTestContext::width} / GlTestContext::height;
 };
 
 using DrawFunction = void (*)(const Geometry&, const TextureTable&, const TextureTable&);
 
 // One pass of the main loop after the pump: timer, camera, scene, overlay, swap.
-void runPass(Pass& pass, const Scene& scene, GlWindow& gl, DrawFunction draw) {
+void runPass(Pass& pass, const Scene& scene, GlTestContext& gl, DrawFunction draw) {
     updateFrameTimer(pass.timer, pass.clock);
     updateCamera(pass.camera, pass.keys, pass.aspect, frameTimeFactor(pass.timer));
     draw(scene.geometry, scene.textures, scene.lightmaps);
@@ -113,13 +113,14 @@ void runPass(Pass& pass, const Scene& scene, GlWindow& gl, DrawFunction draw) {
 
 // The measured frames; named so that an instruction counter can collect inside them only.
 extern "C" __attribute__((noinline)) void
-quorBenchFrames(Pass* pass, const Scene* scene, GlWindow* gl, DrawFunction draw, int frames) {
+quorBenchFrames(Pass* pass, const Scene* scene, GlTestContext* gl, DrawFunction draw, int frames) {
     for (int i = 0; i < frames; ++i) {
         runPass(*pass, *scene, *gl, draw);
     }
 }
 
-double secondsFor(Pass& pass, const Scene& scene, GlWindow& gl, DrawFunction draw, int frames) {
+double secondsFor(Pass& pass, const Scene& scene, GlTestContext& gl, DrawFunction draw,
+                  int frames) {
     const auto start = WallClock::now();
     quorBenchFrames(&pass, &scene, &gl, draw, frames);
     glFinish();
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    GlWindow gl;
+    GlTestContext gl;
     if (!gl.ok()) {
         std::fprintf(stderr, "no GL context (is DISPLAY set?)\n");
         return 1;
@@ -242,8 +243,8 @@ int main(int argc, char** argv) {
 
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::printf("scene: %d vertices, %d batches, %dx%d window, renderer %s\n",
-                scene.geometry.vertexCount, scene.geometry.batchCount, GlWindow::width,
-                GlWindow::height, renderer != nullptr ? renderer : "?");
+                scene.geometry.vertexCount, scene.geometry.batchCount, GlTestContext::width,
+                GlTestContext::height, renderer != nullptr ? renderer : "?");
     std::printf("%d blocks of %d frames per loop, alternating:\n", blocks, frames);
 
     for (const auto& loop : loops) {

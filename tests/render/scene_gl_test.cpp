@@ -1,7 +1,8 @@
 // The renderer's drawing and the GL state it leaves, read back from a real Mesa context.
-#include "gl_window.h"
 #include "glext/mdl_ext.h"
 #include "render/renderer.h"
+#include "tests/support/gl_state.h"
+#include "tests/support/gl_test_context.h"
 
 #include <gtest/gtest.h>
 
@@ -120,13 +121,13 @@ class SceneGl : public ::testing::Test {
         return true;
     }
 
-    GlWindow gl_;
+    GlTestContext gl_;
     TextureTable textures_{};
     TextureTable lightmaps_{};
 };
 
-constexpr int leftX = GlWindow::width / 4, rightX = GlWindow::width * 7 / 8;
-constexpr int midY = GlWindow::height / 2;
+constexpr int leftX = GlTestContext::width / 4, rightX = GlTestContext::width * 7 / 8;
+constexpr int midY = GlTestContext::height / 2;
 
 TEST_F(SceneGl, WithNoVerticesOnlyClearsAndResetsTheModelview) {
     const ClsGLext_ARB* table = glExtInstance();
@@ -172,7 +173,8 @@ TEST_F(SceneGl, EachBatchDrawsItsRangeWithItsTexturesOnTheTwoUnits) {
 
     EXPECT_EQ(gl_.pixel(leftX, midY), (Rgb{128, 0, 0})); // red of wall x grey of lightmap 1
     EXPECT_EQ(gl_.pixel(rightX, midY / 2), green);       // green x white of lightmap 0
-    EXPECT_EQ(gl_.pixel(GlWindow::width * 5 / 8, GlWindow::height * 7 / 8), black); // no vertex
+    EXPECT_EQ(gl_.pixel(GlTestContext::width * 5 / 8, GlTestContext::height * 7 / 8),
+              black); // no vertex
 
     // The state the overlay draws in.
     EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);

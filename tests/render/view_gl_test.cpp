@@ -1,7 +1,8 @@
 // The camera's matrices and the overlay, read back from a real Mesa context.
-#include "gl_window.h"
 #include "render/camera.h"
 #include "render/fps_overlay.h"
+#include "tests/support/gl_state.h"
+#include "tests/support/gl_test_context.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class ViewGl : public ::testing::Test {
         glTranslatef(1, 2, 3); // a modelview the camera must leave alone
         modelview_ = glMatrix(GL_MODELVIEW_MATRIX);
     }
-    GlWindow gl_;
+    GlTestContext gl_;
     std::array<GLfloat, 16> modelview_{};
 };
 
@@ -127,14 +128,14 @@ class OverlayGl : public ViewGl {
     }
 
     struct Ink {
-        int pixels = 0, left = GlWindow::width, bottom = GlWindow::height;
+        int pixels = 0, left = GlTestContext::width, bottom = GlTestContext::height;
         int brightest = 0;
     };
     // The drawn pixels of the frame: how many, how far left and down, how bright.
     Ink ink() const {
         Ink found;
-        for (int y = 0; y < GlWindow::height; ++y) {
-            for (int x = 0; x < GlWindow::width; ++x) {
+        for (int y = 0; y < GlTestContext::height; ++y) {
+            for (int x = 0; x < GlTestContext::width; ++x) {
                 const auto c = gl_.pixel(x, y);
                 const int level = std::max({c[0], c[1], c[2]});
                 if (level > 0) {
@@ -173,15 +174,15 @@ TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
     const std::string text = fpsText(59.96, localeDecimalPoint());
     const int advance = glutBitmapLength(GLUT_BITMAP_HELVETICA_10,
                                          reinterpret_cast<const unsigned char*>(text.c_str()));
-    EXPECT_EQ(raster[0], GlWindow::width - 50 + advance);
+    EXPECT_EQ(raster[0], GlTestContext::width - 50 + advance);
     EXPECT_EQ(raster[1], 10);
     EXPECT_EQ(glInteger(GL_CURRENT_RASTER_POSITION_VALID), GL_TRUE);
 
     const Ink text1 = ink();
     EXPECT_GT(text1.pixels, 40);
     EXPECT_EQ(text1.brightest, 255);
-    EXPECT_GE(text1.left, GlWindow::width - 50);
-    EXPECT_LE(text1.left, GlWindow::width - 48);
+    EXPECT_GE(text1.left, GlTestContext::width - 50);
+    EXPECT_LE(text1.left, GlTestContext::width - 48);
     EXPECT_GE(text1.bottom, 7); // the descender of the p
     EXPECT_LT(text1.bottom, 10);
 }

@@ -1,7 +1,7 @@
 #include "scene/tga_loader.h"
-#include "tests/scene/gl_test_context.h"
 #include "tests/scene/gl_trace.h"
 #include "tests/scene/tga_bytes.h"
+#include "tests/support/gl_test_context.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,7 @@ class LoadTextureTga : public ::testing::Test {
         context = nullptr;
     }
     void SetUp() override {
+        ASSERT_TRUE(context->ok()) << "no GL context on this display";
         gltrace::reset();
         glBindTexture(GL_TEXTURE_2D, 0);
         gltrace::reset();
