@@ -4,8 +4,7 @@ import os
 import time
 import unittest
 
-from viewer import (Viewer, is_clear, luminance, near, same_scene, shift_between, wait_for,
-                    wait_for_still)
+from viewer import Viewer, is_clear, luminance, near, shift_between, wait_for, wait_for_still
 
 WHITE = (255, 255, 255)
 AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
@@ -105,11 +104,20 @@ class WalkTest(unittest.TestCase):
             self.assertGreater(wait_for_still(v).difference(start), 5)
 
     def turn(self, v, key):
+        """The sideways shift of the first frame that shows the turn: the least turned one
+        that can be seen, so that the picture still overlaps the one before."""
         start = wait_for_still(v)
         v.key_down(key)
-        wait_for(lambda: not same_scene(v.screenshot(), start), what="the view to turn")
+
+        def changed():
+            # Clearly turned: not the last sub-pixel drift of an earlier glide.
+            frame = v.screenshot()
+            return frame if frame.difference(start) > 3 else None
+
+        turned = wait_for(changed, what="the view to turn")
         v.key_up(key)
-        return shift_between(start, wait_for_still(v), "x")
+        wait_for_still(v)
+        return shift_between(start, turned, "x", start.width // 2)
 
     def test_turning_moves_the_view_sideways(self):
         with Viewer() as v:

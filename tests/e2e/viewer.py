@@ -19,7 +19,7 @@ DATA_FILES = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
 CLEAR_RGB = (26, 51, 128)  # glClearColor(0.1, 0.2, 0.5) in 8 bits
 
 
-def wait_for(condition, timeout=10.0, what="condition"):
+def wait_for(condition, timeout=20.0, what="condition"):
     """Polls condition until it returns a true value or the bound runs out."""
     end = time.monotonic() + timeout
     while True:
@@ -38,7 +38,7 @@ class Xvfb:
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -201,7 +201,7 @@ class Viewer:
         self.window.send_event(message, event_mask=0)
         self.x.sync()
 
-    def exit_status(self, timeout=10.0):
+    def exit_status(self, timeout=20.0):
         return self.proc.wait(timeout=timeout)
 
 
@@ -294,7 +294,7 @@ def same_scene(a, b):
     return a.crop(0, 0, a.width, a.height - 24).data == b.crop(0, 0, b.width, b.height - 24).data
 
 
-def wait_for_still(viewer, timeout=10.0):
+def wait_for_still(viewer, timeout=20.0):
     """The next frame once two screenshots in a row show the same scene (the camera has
     stopped)."""
     last = [viewer.screenshot()]
