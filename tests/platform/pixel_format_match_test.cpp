@@ -1,20 +1,10 @@
 // Choosing the closest framebuffer configuration.
+#include "app/pixel_format.h"
 #include "platform/pixel_format_match.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-PIXELFORMATDESCRIPTOR viewerRequest() {
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 24;
-    pfd.cStencilBits = 8;
-    return pfd;
-}
 
 FramebufferTraits config(int alpha, int depth, int stencil, bool doubleBuffer = true) {
     FramebufferTraits t;
@@ -30,8 +20,8 @@ FramebufferTraits config(int alpha, int depth, int stencil, bool doubleBuffer = 
 TEST(PixelFormatMatch, ExactMatchIsChosenOneBased) {
     const std::vector<FramebufferTraits> configs = {config(8, 16, 0), config(0, 24, 8),
                                                     config(8, 24, 8), config(8, 24, 8)};
-    EXPECT_EQ(closestPixelFormat(configs, viewerRequest()), 3) << "the first of equals";
-    EXPECT_EQ(pixelFormatDistance(configs[2], viewerRequest()), 0);
+    EXPECT_EQ(closestPixelFormat(configs, requestedPixelFormat()), 3) << "the first of equals";
+    EXPECT_EQ(pixelFormatDistance(configs[2], requestedPixelFormat()), 0);
 }
 
 TEST(PixelFormatMatch, UnusableConfigurationsAreNeverChosen) {
@@ -44,8 +34,8 @@ TEST(PixelFormatMatch, UnusableConfigurationsAreNeverChosen) {
     const FramebufferTraits singleBuffered = config(8, 24, 8, false);
     const std::vector<FramebufferTraits> configs = {pixmapOnly, colourIndex, stereo,
                                                     singleBuffered};
-    EXPECT_EQ(closestPixelFormat(configs, viewerRequest()), 0);
-    PIXELFORMATDESCRIPTOR single = viewerRequest();
+    EXPECT_EQ(closestPixelFormat(configs, requestedPixelFormat()), 0);
+    PIXELFORMATDESCRIPTOR single = requestedPixelFormat();
     single.dwFlags &= ~PFD_DOUBLEBUFFER;
     EXPECT_EQ(closestPixelFormat(configs, single), 4);
 }
@@ -93,11 +83,11 @@ TEST(PixelFormatMatch, ClosestWinsWhenNothingIsExact) {
          2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(closestPixelFormat(c.configs, viewerRequest()), c.chosen) << c.name;
+        EXPECT_EQ(closestPixelFormat(c.configs, requestedPixelFormat()), c.chosen) << c.name;
 }
 
 TEST(PixelFormatMatch, ChannelFieldsOverrideColourBits) {
-    PIXELFORMATDESCRIPTOR request = viewerRequest();
+    PIXELFORMATDESCRIPTOR request = requestedPixelFormat();
     request.cColorBits = 16;
     FramebufferTraits rgb565 = config(0, 24, 8);
     rgb565.red = 5;
@@ -110,7 +100,7 @@ TEST(PixelFormatMatch, ChannelFieldsOverrideColourBits) {
 }
 
 TEST(PixelFormatMatch, EmptyListGivesZero) {
-    EXPECT_EQ(closestPixelFormat({}, viewerRequest()), 0);
+    EXPECT_EQ(closestPixelFormat({}, requestedPixelFormat()), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The popup menu on a private X server, driven from a second connection as a user would.
+#include "app/pixel_format.h"
 #include "platform/device_context.h"
 #include "platform/popup_menu.h"
 #include "platform/window.h"
@@ -60,13 +61,7 @@ class PopupMenuTest : public ::testing::Test {
     void SetUp() override {
         window = Window::create("Quor (MultiTexture)", 312, 213);
         ASSERT_TRUE(window) << "no X display";
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof pfd;
-        pfd.nVersion = 1;
-        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        pfd.cColorBits = 32;
-        pfd.cDepthBits = 24;
-        pfd.cStencilBits = 8;
+        const PIXELFORMATDESCRIPTOR pfd = requestedPixelFormat();
         ASSERT_TRUE(SetPixelFormat(window->hdc(), ChoosePixelFormat(window->hdc(), &pfd), &pfd));
         window->show(events);
     }

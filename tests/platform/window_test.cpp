@@ -1,4 +1,5 @@
 // The window, its GLX context and its event pump on a private X server.
+#include "app/pixel_format.h"
 #include "platform/device_context.h"
 #include "platform/window.h"
 #include "tests/support/x11_driver.h"
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-PIXELFORMATDESCRIPTOR viewerPixelFormat() {
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 24;
-    pfd.cStencilBits = 8;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    return pfd;
-}
 
 // Records what the pump reports, one line per event.
 class RecordingEvents : public WindowEvents {
@@ -48,7 +36,7 @@ class WindowTest : public ::testing::Test {
         window = Window::create("Quor (MultiTexture)", 312, 213);
         ASSERT_TRUE(window) << "no X display";
         ASSERT_TRUE(driver.connected());
-        const PIXELFORMATDESCRIPTOR pfd = viewerPixelFormat();
+        const PIXELFORMATDESCRIPTOR pfd = requestedPixelFormat();
         const int format = ChoosePixelFormat(window->hdc(), &pfd);
         ASSERT_GT(format, 0);
         ASSERT_TRUE(SetPixelFormat(window->hdc(), format, &pfd));

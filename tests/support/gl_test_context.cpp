@@ -1,5 +1,6 @@
 #include "tests/support/gl_test_context.h"
 
+#include "app/pixel_format.h"
 #include "platform/device_context.h"
 #include "platform/win32.h"
 #include "platform/window.h"
@@ -10,20 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-// The viewer's request: double-buffered RGBA, 32 colour bits, 24-bit depth, 8-bit stencil.
-PIXELFORMATDESCRIPTOR viewerPixelFormat() {
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 24;
-    pfd.cStencilBits = 8;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    return pfd;
-}
 
 // The tests drive the context, not the window: what the window reports is of no interest.
 class IgnoredEvents final : public WindowEvents {
@@ -50,7 +37,7 @@ const char* GlTestContext::Impl::open() {
     if (!window)
         return "no X display";
     const HDC hdc = window->hdc();
-    const PIXELFORMATDESCRIPTOR pfd = viewerPixelFormat();
+    const PIXELFORMATDESCRIPTOR pfd = requestedPixelFormat();
     const int format = ChoosePixelFormat(hdc, &pfd);
     if (format == 0)
         return "no pixel format matches the request";
