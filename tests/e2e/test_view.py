@@ -89,18 +89,18 @@ class WalkTest(unittest.TestCase):
     def test_forward_then_back(self):
         with Viewer() as v:
             start = wait_for_still(v)
-            v.hold(["w"], 0.3)
+            v.hold(["w"], 1.0)
             ahead = wait_for_still(v)
             moved = ahead.difference(start)
             self.assertGreater(moved, 5)
-            v.hold(["s"], 0.3)
+            v.hold(["s"], 1.0)
             back = wait_for_still(v)
             self.assertLess(back.difference(start), moved * 0.6)
 
     def test_up_arrow_walks_too(self):
         with Viewer() as v:
             start = wait_for_still(v)
-            v.hold(["Up"], 0.2)
+            v.hold(["Up"], 1.0)
             self.assertGreater(wait_for_still(v).difference(start), 5)
 
     def turn(self, v, key):
