@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +28,15 @@ std::int64_t readFully(int fd, std::uint8_t* buffer, std::size_t size, std::stri
     return static_cast<std::int64_t>(done);
 }
 
+// Why looking the path up failed, when it did not just find nothing there; empty when nothing
+// is there or what is there does not count as the file (a directory, a hidden file).
+std::string lookupFailure(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return {};
+    return std::strerror(errno);
+}
+
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path)
@@ -47,17 +57,22 @@ class ReadOnlyFile {
 
 TgaFileResult readTgaFile(const std::string& path) {
     using Kind = TgaReadResult::Kind;
-    if (!fileExists(path))
-        return {Kind::failure, std::nullopt, "Texture Lost: " + path};
     const auto failed = [&](const std::string& description) {
         return TgaFileResult{Kind::failure, std::nullopt,
                              "LoadTextureTGA(" + path + "): " + description};
     };
+    if (!fileExists(path)) {
+        if (const std::string why = lookupFailure(path); !why.empty())
+            return failed("cannot look the file up: " + why);
+        return {Kind::failure, std::nullopt, "Texture Lost: " + path};
+    }
     TgaReadResult read;
     {
         ReadOnlyFile file(path);
-        if (file.fd() < 0)
-            return failed(std::string("cannot open the file: ") + std::strerror(errno));
+        if (file.fd() < 0) {
+            const int error = errno; // before anything else can change it
+            return failed(std::string("cannot open the file: ") + std::strerror(error));
+        }
         read = readTga([&](std::uint8_t* buffer, std::size_t size, std::string& error) {
             return readFully(file.fd(), buffer, size, error);
         });

@@ -13,5 +13,6 @@ struct TgaFileResult {
 
 // Looks the path up, opens it, reads it by the rules of readTga and closes it, whatever the
 // outcome. A path with no file gives a failure whose line is "Texture Lost: " + path; every
-// other failure's line is "LoadTextureTGA(" + path + "): " + description.
+// other failure's line, a lookup that fails with an error among them, is
+// "LoadTextureTGA(" + path + "): " + description.
 TgaFileResult readTgaFile(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sys/resource.h>
@@ -197,6 +198,27 @@ TEST_F(ReadTgaFile, MissingDirectoryAndHiddenFilesAreLostAndNothingIsCreated) {
 
     const std::string hidden = write(".ground.tga", tgaBytes({.pixels = countingBytes(12)}));
     EXPECT_EQ(read(hidden).logLine, "Texture Lost: " + hidden);
+}
+
+TEST_F(ReadTgaFile, LookupThatFailsIsDescribedNotLost) {
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {folder.file(std::string(300, 'w') + ".tga"), ENAMETOOLONG},
+        {folder.file("loop.tga"), ELOOP},
+        {folder.file("loop.tga/wall.tga"), ELOOP},
+    };
+    ASSERT_EQ(symlink("loop.tga", folder.file("loop.tga").c_str()), 0);
+    for (const auto& c : cases) {
+        const TgaFileResult r = read(c.path);
+        EXPECT_EQ(r.kind, Kind::failure);
+        EXPECT_EQ(r.logLine, "LoadTextureTGA(" + c.path +
+                                 "): cannot look the file up: " + std::strerror(c.error));
+    }
+    // A missing file inside a missing folder is simply not there.
+    const std::string deeper = folder.file("none/wall.tga");
+    EXPECT_EQ(read(deeper).logLine, "Texture Lost: " + deeper);
 }
 
 TEST_F(ReadTgaFile, FailuresCarryThePathAndTheirDescription) {
