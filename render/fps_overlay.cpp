@@ -58,7 +58,7 @@ std::string fpsText(double fps, char decimalPoint) {
     const bool negative = std::signbit(fps);
     std::string number = oneDecimal(shortestFixed(negative ? -fps : fps), decimalPoint);
     // A negative value that rounds to zero shows no sign.
-    if (negative && number.find_first_not_of("0.,", 0) != std::string::npos) {
+    if (negative && number.find_first_of("123456789") != std::string::npos) {
         number.insert(number.begin(), '-');
     }
     return text + number;

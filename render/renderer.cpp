@@ -17,6 +17,23 @@ void selectUnit(std::int32_t unit) {
     extActiveTexture(unit);
 }
 
+// One unit's half of a batch's setup: name bound in envMode, coordinates as pairs from coords.
+void enableUnit(std::int32_t unit, GLuint name, GLint envMode, const void* coords) {
+    selectUnit(unit);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glTexCoordPointer(2, GL_FLOAT, 8, coords);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+// One unit's half of the teardown.
+void disableUnit(std::int32_t unit) {
+    selectUnit(unit);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+}
+
 // A batch id outside the table binds GL's default texture rather than reading past it.
 GLuint textureName(const TextureTable& table, std::int32_t id) {
     if (id < 0 || static_cast<std::size_t>(id) >= table.size()) {
@@ -48,19 +65,8 @@ void drawScene(const Geometry& geometry, const TextureTable& textures,
     for (std::int32_t i = 1; i <= batchCount; ++i) {
         const DrawBatch& batch = geometry.batches[static_cast<std::size_t>(i)];
 
-        selectUnit(textureUnit0);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, textureName(textures, batch.textureId));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glTexCoordPointer(2, GL_FLOAT, 8, texCoords);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-
-        selectUnit(textureUnit1);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, textureName(lightmaps, batch.lightmapId));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexCoordPointer(2, GL_FLOAT, 8, texCoords2);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        enableUnit(textureUnit0, textureName(textures, batch.textureId), GL_REPLACE, texCoords);
+        enableUnit(textureUnit1, textureName(lightmaps, batch.lightmapId), GL_MODULATE, texCoords2);
 
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -76,13 +82,8 @@ void drawScene(const Geometry& geometry, const TextureTable& textures,
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
 
-        selectUnit(textureUnit1);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-
-        selectUnit(textureUnit0);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
+        disableUnit(textureUnit1);
+        disableUnit(textureUnit0);
     }
 
     glDisable(GL_BLEND);

@@ -1,5 +1,3 @@
-#define _FILE_OFFSET_BITS 64 // lengths of files past 2 GiB in a 32-bit process
-
 #include "scene/geometry_file.h"
 
 #include <cerrno>

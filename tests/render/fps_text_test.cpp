@@ -44,6 +44,9 @@ TEST(FpsText, UsesTheSeparatorItIsGiven) {
     EXPECT_EQ(fpsText(60, ','), "fps 60,0");
     EXPECT_EQ(fpsText(1234.56, ','), "fps 1234,6");
     EXPECT_EQ(fpsText(0, ','), "fps 0,0");
+    // A value that rounds to zero shows no sign, whatever the separator.
+    EXPECT_EQ(fpsText(-0.04, '\''), "fps 0'0");
+    EXPECT_EQ(fpsText(-0.06, '\''), "fps -0'1");
 }
 
 // The user's locale comes from the environment; a locale with a comma is compiled into a

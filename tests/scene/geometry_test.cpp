@@ -263,12 +263,14 @@ TEST_F(LoadGeometry, LongerFilesAreReadUpToTheirBufferAndAllColoursAreWhite) {
     write("Vertices.sng", bytesOf(floats(3 * n, 1.0f)));
     write("Normals.sng", bytesOf(floats(3 * n + 30, 100.0f)));
     write("TexCoords.sng", bytesOf(floats(3 * n + 30, 200.0f))); // 12N bytes read of it
+    write("TexCoords2.sng", bytesOf(floats(3 * n + 30, 300.0f)));
     write("TextureId.sng", bytesOf(std::vector<std::int32_t>{4, 4, 4, 9, 9}));
     write("Texture2Id.sng", bytesOf(std::vector<std::int32_t>{1, 2, 3, 4}));
     const Geometry g = load();
     ASSERT_EQ(g.vertexCount, 3);
     EXPECT_EQ(g.normals[2].z, 108.0f);
     EXPECT_EQ(g.texCoords[2].z, 208.0f);
+    EXPECT_EQ(g.texCoords2[2].z, 308.0f);
     EXPECT_EQ(g.textureIds, (std::vector<std::int32_t>{4, 4, 4}));
     EXPECT_EQ(drawnBatches(g), (std::vector<DrawBatch>{{0, 3, 4, 3}}));
     EXPECT_EQ(g.vertices[1].y, 5.0f);

@@ -16,8 +16,10 @@ struct FakeClock final : Clock {
     std::int64_t extraCountsPerRead = 0; // counter drift of its own, per reading
     std::int64_t drift = 0;
     int counterReads = 0;
+    int tickReads = 0;
 
     std::uint32_t tickCount() override {
+        ++tickReads;
         const auto tick = static_cast<std::uint32_t>(nowMs);
         nowMs += msPerTickRead;
         return tick;
@@ -111,6 +113,8 @@ TEST(FrameTimer, TheMomentBetweenTheTwoReadingsBelongsToNoMeasurement) {
     clock.msPerTickRead = 1; // every tick reading moves time on by 1 ms
     clock.extraCountsPerRead = 7;
     runPasses(timer, clock, 60, 0);
+    // The start of the first frame time, then two readings in every pass.
+    EXPECT_EQ(clock.tickReads, 1 + 2 * 60);
     // Pass k reads the tick twice: the second reading is 1 ms after the first, and the first
     // reading of the next pass 1 ms after that: each frame time is 1, not 2.
     EXPECT_EQ(timer.frameTime, 1);

@@ -1,0 +1,239 @@
+// The order of the renderer's GL calls, recorded by defining the core entry points it calls in
+// this executable; each definition notes the call and the active texture units (server and
+// client side) it was made on, then forwards to the library's own.
+#include "glext/mdl_ext.h"
+#include "render/renderer.h"
+#include "tests/support/gl_test_context.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool recording = false;
+std::vector<std::string> calls;
+
+std::string hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
+std::string address(const void* pointer) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%p", pointer);
+    return text;
+}
+
+// "unit 0/0": the server-side and the client-side active unit, counted from GL_TEXTURE0.
+std::string units() {
+    GLint active = 0, client = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &client);
+    return "unit " + std::to_string(active - GL_TEXTURE0) + "/" +
+           std::to_string(client - GL_TEXTURE0);
+}
+
+void record(const std::string& call) {
+    if (recording)
+        calls.push_back(call + " @ " + units());
+}
+
+template <typename F> F next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+
+void glClear(GLbitfield mask) {
+    static auto real = next<void (*)(GLbitfield)>("glClear");
+    record("glClear " + hex(mask));
+    real(mask);
+}
+
+void glLoadIdentity() {
+    static auto real = next<void (*)()>("glLoadIdentity");
+    record("glLoadIdentity");
+    real();
+}
+
+void glEnable(GLenum cap) {
+    static auto real = next<void (*)(GLenum)>("glEnable");
+    record("glEnable " + hex(cap));
+    real(cap);
+}
+
+void glDisable(GLenum cap) {
+    static auto real = next<void (*)(GLenum)>("glDisable");
+    record("glDisable " + hex(cap));
+    real(cap);
+}
+
+void glBindTexture(GLenum target, GLuint name) {
+    static auto real = next<void (*)(GLenum, GLuint)>("glBindTexture");
+    record("glBindTexture " + hex(target) + " " + std::to_string(name));
+    real(target, name);
+}
+
+void glTexEnvi(GLenum target, GLenum name, GLint value) {
+    static auto real = next<void (*)(GLenum, GLenum, GLint)>("glTexEnvi");
+    record("glTexEnvi " + hex(target) + " " + hex(name) + " " + hex(unsigned(value)));
+    real(target, name, value);
+}
+
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    static auto real = next<void (*)(GLint, GLenum, GLsizei, const void*)>("glTexCoordPointer");
+    record("glTexCoordPointer " + std::to_string(size) + " " + hex(type) + " " +
+           std::to_string(stride) + " " + address(pointer));
+    real(size, type, stride, pointer);
+}
+
+void glEnableClientState(GLenum array) {
+    static auto real = next<void (*)(GLenum)>("glEnableClientState");
+    record("glEnableClientState " + hex(array));
+    real(array);
+}
+
+void glDisableClientState(GLenum array) {
+    static auto real = next<void (*)(GLenum)>("glDisableClientState");
+    record("glDisableClientState " + hex(array));
+    real(array);
+}
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    static auto real = next<void (*)(GLint, GLenum, GLsizei, const void*)>("glVertexPointer");
+    record("glVertexPointer " + std::to_string(size) + " " + hex(type) + " " +
+           std::to_string(stride) + " " + address(pointer));
+    real(size, type, stride, pointer);
+}
+
+void glNormalPointer(GLenum type, GLsizei stride, const void* pointer) {
+    static auto real = next<void (*)(GLenum, GLsizei, const void*)>("glNormalPointer");
+    record("glNormalPointer " + hex(type) + " " + std::to_string(stride) + " " + address(pointer));
+    real(type, stride, pointer);
+}
+
+void glColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    static auto real = next<void (*)(GLint, GLenum, GLsizei, const void*)>("glColorPointer");
+    record("glColorPointer " + std::to_string(size) + " " + hex(type) + " " +
+           std::to_string(stride) + " " + address(pointer));
+    real(size, type, stride, pointer);
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    static auto real = next<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+    record("glDrawArrays " + hex(mode) + " " + std::to_string(first) + " " + std::to_string(count));
+    real(mode, first, count);
+}
+
+} // extern "C"
+
+namespace {
+
+// Nine vertices with their buffers; what they hold does not matter to the calls.
+Geometry nineVertices() {
+    Geometry g;
+    g.vertexCount = 9;
+    g.vertices.assign(9, Vector3{});
+    g.normals.assign(9, Vector3{0, 0, 1});
+    g.colors.assign(9, Color4{1, 1, 1, 1});
+    g.texCoords.assign(9, Vector3{});
+    g.texCoords2.assign(9, Vector3{});
+    g.textureIds.assign(9, 0);
+    g.texture2Ids.assign(9, 0);
+    g.batches = {{0, 0, -1, 0}};
+    return g;
+}
+
+// The calls of one batch drawn from vertex first, count vertices, with base texture name base
+// and lightmap name light: unit 0 set up, unit 1 set up, the three arrays, the draw, the three
+// arrays off, unit 1 off, unit 0 off.
+std::vector<std::string> batchCalls(const Geometry& g, int first, int count, GLuint base,
+                                    GLuint light) {
+    const std::string u0 = " @ unit 0/0", u1 = " @ unit 1/1";
+    return {
+        "glEnable 0xde1" + u0,
+        "glBindTexture 0xde1 " + std::to_string(base) + u0,
+        "glTexEnvi 0x2300 0x2200 0x1e01" + u0, // GL_REPLACE
+        "glTexCoordPointer 2 0x1406 8 " + address(g.texCoords.data()) + u0,
+        "glEnableClientState 0x8078" + u0,
+        "glEnable 0xde1" + u1,
+        "glBindTexture 0xde1 " + std::to_string(light) + u1,
+        "glTexEnvi 0x2300 0x2200 0x2100" + u1, // GL_MODULATE
+        "glTexCoordPointer 2 0x1406 8 " + address(g.texCoords2.data()) + u1,
+        "glEnableClientState 0x8078" + u1,
+        "glEnableClientState 0x8074" + u1, // vertex, normal, colour arrays
+        "glEnableClientState 0x8075" + u1,
+        "glEnableClientState 0x8076" + u1,
+        "glVertexPointer 3 0x1406 0 " + address(g.vertices.data()) + u1,
+        "glNormalPointer 0x1406 0 " + address(g.normals.data()) + u1,
+        "glColorPointer 3 0x1406 16 " + address(g.colors.data()) + u1,
+        "glDrawArrays 0x4 " + std::to_string(first) + " " + std::to_string(count) + u1,
+        "glDisableClientState 0x8074" + u1,
+        "glDisableClientState 0x8075" + u1,
+        "glDisableClientState 0x8076" + u1,
+        "glDisableClientState 0x8078" + u1,
+        "glDisable 0xde1" + u1,
+        "glDisableClientState 0x8078" + u0,
+        "glDisable 0xde1" + u0,
+    };
+}
+
+class SceneCalls : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl_.ok()) << "no GL context on this display";
+        initClientActiveTexture();
+        textures_[0] = 11;
+        textures_[2] = 12;
+        lightmaps_[0] = 21;
+        lightmaps_[1] = 22;
+    }
+    std::vector<std::string> draw(const Geometry& g) {
+        calls.clear();
+        recording = true;
+        drawScene(g, textures_, lightmaps_);
+        recording = false;
+        return calls;
+    }
+    GlTestContext gl_;
+    TextureTable textures_{};
+    TextureTable lightmaps_{};
+};
+
+const std::string clear = "glClear 0x4100 @ unit 0/0"; // colour and depth buffers
+const std::string identity = "glLoadIdentity @ unit 0/0";
+
+TEST_F(SceneCalls, NoVerticesClearsAndResetsTheMatrixOnly) {
+    Geometry g = nineVertices();
+    g.vertexCount = 0;
+    g.batches.push_back({0, 9, 0, 0});
+    g.batchCount = 1;
+    EXPECT_EQ(draw(g), (std::vector<std::string>{clear, identity}));
+}
+
+TEST_F(SceneCalls, NoBatchesAddsTheBlendSwitch) {
+    EXPECT_EQ(draw(nineVertices()),
+              (std::vector<std::string>{clear, identity, "glDisable 0xbe2 @ unit 0/0"}));
+}
+
+TEST_F(SceneCalls, EveryBatchIssuesTheWholeSequenceWithItsRangeAndTextures) {
+    Geometry g = nineVertices();
+    g.batches.push_back({0, 6, 0, 1});
+    g.batches.push_back({6, 3, 2, 0});
+    g.batchCount = 2;
+    std::vector<std::string> expected = {clear, identity};
+    for (const auto& batch : {batchCalls(g, 0, 6, 11, 22), batchCalls(g, 6, 3, 12, 21)})
+        expected.insert(expected.end(), batch.begin(), batch.end());
+    expected.push_back("glDisable 0xbe2 @ unit 0/0");
+    EXPECT_EQ(draw(g), expected);
+}
+
+} // namespace
