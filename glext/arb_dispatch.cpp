@@ -1,15 +1,30 @@
 // The dispatch table: the COM operations, the entries' stubs and the private operations.
+// The published prototypes are declared here only to check the entry list against them.
+#define GL_GLEXT_PROTOTYPES
 #include "glext/arb_dispatch.h"
 #include "glext/cls_glext_arb.h"
 
-#include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #define ARB_ENTRY(entry, name, result, params, args, words) extern "C" void quorArbStub_##name();
 #include "glext/arb_entries.inc"
 #undef ARB_ENTRY
 
 namespace {
+
+// The 32-bit stack words that a stdcall caller pushes for the parameters.
+template <class R, class... P> constexpr int stackWords(R (*)(P...)) {
+    return (0 + ... + static_cast<int>((sizeof(P) + 3) / 4));
+}
+
+// Each entry's parameters and result are those of the published function, and its word
+// count, which its stub's ret removes, is what they take on the stack.
+#define ARB_ENTRY(entry, name, result, params, args, words)                                        \
+    static_assert(std::is_same_v<decltype(&::name), result(*) params>, #name);                     \
+    static_assert(stackWords(static_cast<result(*) params>(nullptr)) == (words), #name);
+#include "glext/arb_entries.inc"
+#undef ARB_ENTRY
 
 using HRESULT = std::int32_t;
 constexpr HRESULT S_OK = 0;
@@ -85,18 +100,21 @@ constexpr EntryInfo kEntries[kEntryCount] = {
 
 } // namespace
 
+const std::uint32_t* arbDispatchTable() {
 #define ARB_ENTRY(entry, name, result, params, args, words) codeAddress(&quorArbStub_##name),
-const std::uint32_t kArbDispatchTable[kDispatchSlots] = {
-    codeAddress(&queryInterface),   codeAddress(&addRef),      codeAddress(&release),
-    codeAddress(&getTypeInfoCount), codeAddress(&getTypeInfo), codeAddress(&getIDsOfNames),
-    codeAddress(&invoke),
+    static const std::uint32_t table[kDispatchSlots] = {
+        codeAddress(&queryInterface),   codeAddress(&addRef),      codeAddress(&release),
+        codeAddress(&getTypeInfoCount), codeAddress(&getTypeInfo), codeAddress(&getIDsOfNames),
+        codeAddress(&invoke),
 #include "glext/arb_entries.inc"
-    codeAddress(&patchEntrySlot),
-};
+        codeAddress(&patchEntrySlot),
+    };
 #undef ARB_ENTRY
+    return table;
+}
 
 std::uint32_t arbStubAddress(int entry) {
-    return kArbDispatchTable[slotOfEntry(entry) - 1];
+    return arbDispatchTable()[slotOfEntry(entry) - 1];
 }
 int arbArgumentWords(int entry) {
     return kEntries[entry - 1].words;

@@ -22,8 +22,9 @@ constexpr int tableOffsetOfSlot(int slot) {
 static_assert(tableOffsetOfSlot(slotOfEntry(1)) == 28);
 static_assert(tableOffsetOfSlot(slotOfEntry(203)) == 836);
 
-// The one table, shared by every instance.
-extern const std::uint32_t kArbDispatchTable[kDispatchSlots];
+// The one table of kDispatchSlots words, shared by every instance. Filled on first use, so that
+// it is whole also for an instance made while the program's statics are initialized.
+const std::uint32_t* arbDispatchTable();
 
 // Each entry's stub and its argument words, by entry number (1 to 204).
 std::uint32_t arbStubAddress(int entry);

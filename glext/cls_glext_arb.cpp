@@ -39,7 +39,7 @@ void writeJump(std::uint32_t code, std::int32_t target) {
 
 } // namespace
 
-ClsGLext_ARB::ClsGLext_ARB() : table_(kArbDispatchTable) {
+ClsGLext_ARB::ClsGLext_ARB() : table_(arbDispatchTable()) {
     static_assert(offsetof(ClsGLext_ARB, table_) == 0, "the first word is the dispatch table");
     const auto list = findResource("GLEXT", "ARB");
     int slot = kFirstEntrySlot;

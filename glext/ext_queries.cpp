@@ -19,7 +19,7 @@ const char* glExtensionString() {
 
 ExtensionStringSource extensionSource = nullptr;
 
-// The extension string up to its zero byte; empty without a current context.
+// The extension string up to its zero byte; false without a current context.
 bool readExtensions(std::string* text) {
     const char* s = extensionSource ? extensionSource() : glExtensionString();
     if (!s)

@@ -15,10 +15,7 @@ ClsGLext_ARB& table() {
     return *glExt;
 }
 
-const void* pointer(std::int32_t address) {
-    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address));
-}
-
+// Pointer arguments travel as 32-bit addresses.
 template <class T> T* pointerTo(std::int32_t address) {
     return reinterpret_cast<T*>(static_cast<std::uintptr_t>(address));
 }
@@ -51,7 +48,7 @@ void extCompressedTexImage2D(std::int32_t target, std::int32_t level, std::int32
                              std::int32_t width, std::int32_t height, std::int32_t border,
                              std::int32_t imageSize, std::int32_t data) {
     table().glCompressedTexImage2DARB(target, level, internalFormat, width, height, border,
-                                      imageSize, pointer(data));
+                                      imageSize, pointerTo<const void>(data));
 }
 
 void extBindBuffer(std::int32_t target, std::int32_t buffer) {
@@ -67,5 +64,5 @@ void extGenBuffers(std::int32_t n, std::int32_t buffers) {
 }
 
 void extBufferData(std::int32_t target, std::int32_t size, std::int32_t data, std::int32_t usage) {
-    table().glBufferDataARB(target, size, pointer(data), usage);
+    table().glBufferDataARB(target, size, pointerTo<const void>(data), usage);
 }

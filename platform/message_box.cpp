@@ -89,11 +89,12 @@ Window createBox(Display* display, const char* caption, Atom deleteWindow) {
     return window;
 }
 
-// True when the event closes the box.
+// True for the box's own events.
 Bool isForWindow(Display*, XEvent* event, XPointer window) {
     return event->xany.window == *reinterpret_cast<Window*>(window);
 }
 
+// True when the event closes the box.
 bool closes(const XEvent& event, Atom deleteWindow) {
     switch (event.type) {
     case KeyPress: {

@@ -39,12 +39,24 @@ std::uint32_t slotAtOffset(const ClsGLext_ARB& object, std::size_t offset) {
     return code;
 }
 
+// Read while this file's statics are initialized, which may be before the library's are: the
+// table must hold its code addresses from the start, or a call through it would go to 0.
+const std::uint32_t firstEntryAtStart = arbStubAddress(1);
+const std::uint32_t patchEntryAtStart = unboundTable().dispatchTable()[kPatchEntrySlot - 1];
+
+TEST(DispatchTable, holdsItsCodeAddressesBeforeAnyInitializerRuns) {
+    EXPECT_NE(firstEntryAtStart, 0u);
+    EXPECT_EQ(firstEntryAtStart, arbStubAddress(1));
+    EXPECT_NE(patchEntryAtStart, 0u);
+    EXPECT_EQ(patchEntryAtStart, unboundTable().dispatchTable()[kPatchEntrySlot - 1]);
+}
+
 TEST(DispatchTable, theObjectsFirstWordIsTheTable) {
     ClsGLext_ARB& object = unboundTable();
     std::uint32_t firstWord = 0;
     std::memcpy(&firstWord, &object, 4);
     EXPECT_EQ(firstWord, addressOf(object.dispatchTable()));
-    EXPECT_EQ(object.dispatchTable(), kArbDispatchTable);
+    EXPECT_EQ(object.dispatchTable(), arbDispatchTable());
 }
 
 TEST(DispatchTable, entryKIsAtSlot7PlusK) {

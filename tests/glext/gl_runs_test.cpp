@@ -354,6 +354,7 @@ TEST_F(GlRuns, theDriversExtensionsAreListedAndFound) {
     EXPECT_EQ(found, arbMultisampleSupported);
     if (found) {
         GLXFBConfig* configs = nullptr;
+        ASSERT_GE(arbMultisampleFormat, 1);
         ASSERT_LE(arbMultisampleFormat, glxConfigs(&configs));
         int samples = 0;
         glXGetFBConfigAttrib(x11Display(), configs[arbMultisampleFormat - 1], GLX_SAMPLES,

@@ -26,10 +26,20 @@ TEST(ExecMemory, blocksAreZeroedExecutableAndApart) {
     ExecBlock b = allocExec(100);
     ASSERT_NE(b.data, nullptr);
     EXPECT_TRUE(b.data >= a.data + a.size || b.data + b.size <= a.data);
+    std::uint8_t* const used = a.data;
     releaseExec(a);
     EXPECT_EQ(a.data, nullptr);
-    ExecBlock c = allocExec(6);
-    EXPECT_NE(c.data, b.data);
+    // Round the arena until a block lies over the code written above.
+    ExecBlock c;
+    for (std::size_t tries = 0; tries <= kExecArenaSize / sizeof code; ++tries) {
+        c = allocExec(sizeof code);
+        ASSERT_NE(c.data, nullptr);
+        if (c.data < used + sizeof code && used < c.data + c.size)
+            break;
+        releaseExec(c);
+    }
+    ASSERT_NE(c.data, nullptr) << "no block came back over the released one";
+    EXPECT_TRUE(c.data >= b.data + b.size || c.data + c.size <= b.data);
     for (std::size_t i = 0; i < c.size; ++i)
         EXPECT_EQ(c.data[i], 0) << "zeroed although the memory was used before";
     releaseExec(b);

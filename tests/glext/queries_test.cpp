@@ -18,11 +18,20 @@ const char* fakeExtensions() {
     return fakeString;
 }
 
+// One call's reply, written as told: a driver may write either result without the other.
+struct Reply {
+    const int* format; // written to the format array when not null
+    const unsigned* count;
+    std::int32_t result;
+};
+
 // What the fake pixel-format chooser offers and saw.
 struct Chooser {
-    std::vector<int> samplesOffered; // a format k + 1 for each element k
-    std::int32_t result = 1;         // the call's result
-    std::vector<int> samplesAsked;   // WGL_SAMPLES_ARB of each call
+    std::vector<int> samplesOffered;    // a format k + 1 for each element k
+    std::int32_t result = 1;            // the call's result
+    std::vector<Reply> replies;         // when not empty: call k gives replies[k] instead
+    std::vector<int> samplesAsked;      // WGL_SAMPLES_ARB of each call
+    std::vector<std::vector<int>> ints; // the 22 integer attribute values of each call
     std::uint32_t hdc = 0, maxFormats = 0;
     bool floatsEmpty = true;
     int calls = 0;
@@ -31,15 +40,25 @@ struct Chooser {
 BOOL __attribute__((stdcall, force_align_arg_pointer))
 fakeChoose(HDC hdc, const int* ints, const float* floats, unsigned maxFormats, int* formats,
            unsigned* numFormats) {
-    ++chooser.calls;
+    const std::size_t call = static_cast<std::size_t>(chooser.calls++);
     chooser.hdc = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hdc));
     chooser.maxFormats = maxFormats;
-    chooser.floatsEmpty = floats[0] == 0.0f;
+    for (int i = 0; i < 22; ++i)
+        chooser.floatsEmpty = chooser.floatsEmpty && floats[i] == 0.0f;
+    chooser.ints.emplace_back(ints, ints + 22);
     int samples = 0;
     for (const int* a = ints; a[0] != 0; a += 2)
         if (a[0] == WGL_SAMPLES_ARB)
             samples = a[1];
     chooser.samplesAsked.push_back(samples);
+    if (call < chooser.replies.size()) {
+        const Reply& r = chooser.replies[call];
+        if (r.format)
+            formats[0] = *r.format;
+        if (r.count)
+            *numFormats = *r.count;
+        return r.result;
+    }
     for (std::size_t k = 0; k < chooser.samplesOffered.size(); ++k)
         if (chooser.samplesOffered[k] >= samples) {
             formats[0] = static_cast<int>(k + 1);
@@ -47,6 +66,12 @@ fakeChoose(HDC hdc, const int* ints, const float* floats, unsigned maxFormats, i
             break;
         }
     return chooser.result;
+}
+
+// The integer attribute list as the driver must receive it, for the given sample count.
+std::vector<int> attributesAsked(int samples) {
+    return {0x2001, 1,      0x2010, 1,      0x2003, 0x2027, 0x2014, 24,     0x201B,  8, 0x2022,
+            16,     0x2023, 0,      0x2011, 1,      0x2041, 1,      0x2042, samples, 0, 0};
 }
 
 bool offerChooser = true;
@@ -164,6 +189,28 @@ TEST_F(Queries, twoSamplesWhenFourAreNotOffered) {
     EXPECT_TRUE(arbMultisampleSupported);
     EXPECT_EQ(arbMultisampleFormat, 3);
     EXPECT_EQ(chooser.samplesAsked, (std::vector<int>{4, 2}));
+    EXPECT_EQ(chooser.ints, (std::vector<std::vector<int>>{attributesAsked(4), attributesAsked(2)}))
+        << "the same list both times but for the sample count";
+    EXPECT_TRUE(chooser.floatsEmpty);
+}
+
+// The second try receives the format and count variables as the first left them.
+TEST_F(Queries, theSecondTryKeepsWhatTheFirstLeftInTheResultVariables) {
+    fakeString = "GL_ARB_multisample";
+    const int format = 7;
+    const unsigned none = 0, one = 1;
+    chooser.replies = {{&format, &none, 1}, {nullptr, &one, 1}};
+    EXPECT_TRUE(initMultisample(0, 0, 0, 0));
+    EXPECT_EQ(arbMultisampleFormat, 7);
+
+    // A second call that writes no count leaves the first call's 0: no format.
+    chooser = {};
+    chooser.replies = {{&format, &none, 1}, {nullptr, nullptr, 1}};
+    arbMultisampleSupported = false;
+    arbMultisampleFormat = 0;
+    EXPECT_FALSE(initMultisample(0, 0, 0, 0));
+    EXPECT_EQ(arbMultisampleFormat, 0);
+    EXPECT_EQ(chooser.calls, 2);
 }
 
 TEST_F(Queries, aFirstTryThatReturns0ButCountsAFormatStillCounts) {

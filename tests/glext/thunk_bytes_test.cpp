@@ -187,17 +187,25 @@ TEST(ThunkBuffer, isFreshAndZeroedOnEveryCallAndThePreviousIsReleased) {
     prepare(0x1000, {1, 2, 3});
     buildThunk();
     const int mappings = execArenaMappings();
-    for (int i = 0; i < 5000; ++i) { // several times round the arena
+    // Round the arena twice, so that later buffers lie over bytes of earlier thunks.
+    int wraps = 0;
+    const std::uint8_t* previous = thunkState().thunkCode.data;
+    const int bound = static_cast<int>(3 * kExecArenaSize / thunkBufferSize(3));
+    for (int i = 0; i < bound && wraps < 2; ++i) {
         prepare(0x1000, {1, 2, 3});
         const std::uint8_t* before = thunkState().thunkCode.data;
         buildThunk();
         const ThunkState& s = thunkState();
         ASSERT_NE(s.thunkCode.data, nullptr);
         ASSERT_NE(s.thunkCode.data, before);
+        if (s.thunkCode.data < previous)
+            ++wraps;
+        previous = s.thunkCode.data;
         const std::size_t end = static_cast<std::size_t>(s.thunkPos);
         for (std::size_t k = end; k < s.thunkCode.size; ++k)
             ASSERT_EQ(s.thunkCode.data[k], 0) << "byte " << k << " of call " << i;
     }
+    EXPECT_EQ(wraps, 2);
     EXPECT_EQ(execArenaMappings(), mappings) << "the arena is mapped once";
     EXPECT_EQ(mappings, 1);
 }
