@@ -3,14 +3,14 @@
 import os
 import unittest
 
-from viewer import Viewer, wait_for
+from viewer import Viewer, ViewerTestCase, wait_for
 
 GEOMETRY = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
             "TexCoords2.sng", "Texture2Id.sng"]
 TEXTURES = ["wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
 
 
-class MissingDataTest(unittest.TestCase):
+class MissingDataTest(ViewerTestCase):
     def test_missing_files_are_logged_created_and_the_viewer_runs(self):
         with Viewer(with_data=False) as v:
             expected = ["Texture Lost: " + os.path.join(v.folder, name) for name in TEXTURES]

@@ -5,10 +5,10 @@ import struct
 import time
 import unittest
 
-from viewer import CAPTION, CLEAR_RGB, Viewer, near, wait_for
+from viewer import CAPTION, CLEAR_RGB, Viewer, ViewerTestCase, near, wait_for
 
 
-class ExecutableTest(unittest.TestCase):
+class ExecutableTest(ViewerTestCase):
     def test_is_a_32_bit_x86_elf_program(self):
         with open(os.path.join(os.environ["QUOR_BIN_DIR"], "quor"), "rb") as f:
             header = f.read(20)
@@ -17,7 +17,7 @@ class ExecutableTest(unittest.TestCase):
         self.assertEqual(struct.unpack("<H", header[18:20])[0], 3, "EM_386")
 
 
-class WindowTest(unittest.TestCase):
+class WindowTest(ViewerTestCase):
     def test_caption_and_first_client_size(self):
         with Viewer(with_data=False) as v:
             self.assertEqual(v.window.get_wm_name(), CAPTION)
@@ -56,7 +56,7 @@ class WindowTest(unittest.TestCase):
             self.assertIsNone(v.proc.poll())
 
 
-class PopupTest(unittest.TestCase):
+class PopupTest(ViewerTestCase):
     def test_right_release_opens_the_popup_at_the_point(self):
         with Viewer(with_data=False) as v:
             v.click(100, 80, button=3)

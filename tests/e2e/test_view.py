@@ -4,7 +4,8 @@ import os
 import time
 import unittest
 
-from viewer import Viewer, is_clear, luminance, near, shift_between, wait_for, wait_for_still
+from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, shift_between, wait_for,
+                    wait_for_still)
 
 WHITE = (255, 255, 255)
 AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
@@ -19,7 +20,7 @@ def text_region(image):
     return image.crop(image.width - 52, image.height - 22, image.width, image.height - 8)
 
 
-class FirstFrameTest(unittest.TestCase):
+class FirstFrameTest(ViewerTestCase):
     def test_the_first_frame_shows_the_lit_scene(self):
         with Viewer() as v:
             frame = wait_for_still(v)
@@ -42,7 +43,7 @@ class FirstFrameTest(unittest.TestCase):
             self.assertLess(left.fraction(lambda p: near(p, WHITE, 8)), white / 4)
 
 
-class MenuTest(unittest.TestCase):
+class MenuTest(ViewerTestCase):
     def choose(self, v, item_keys):
         v.click(150, 100, button=3)
         wait_for(v.popup, what="the popup menu")
@@ -85,7 +86,7 @@ class MenuTest(unittest.TestCase):
             v.key_up("d")
 
 
-class WalkTest(unittest.TestCase):
+class WalkTest(ViewerTestCase):
     def test_forward_then_back(self):
         with Viewer() as v:
             start = wait_for_still(v)

@@ -1,11 +1,14 @@
 """Runs the real viewer on a private Xvfb display and looks at it as a person would."""
 
+import faulthandler
 import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 import zlib
 
 from Xlib import X, XK, display
@@ -31,6 +34,19 @@ def wait_for(condition, timeout=20.0, what="condition"):
         time.sleep(0.02)
 
 
+class ViewerTestCase(unittest.TestCase):
+    """A test that may not run longer than its bound: a hang prints every thread's stack and
+    fails the test run instead of waiting for CTest's time-out."""
+
+    BOUND_SECONDS = 120
+
+    def setUp(self):
+        faulthandler.dump_traceback_later(self.BOUND_SECONDS, exit=True, file=sys.stderr)
+
+    def tearDown(self):
+        faulthandler.cancel_dump_traceback_later()
+
+
 class Xvfb:
     """A private X server on a free display number, with an optional window manager."""
 
@@ -42,7 +58,7 @@ class Xvfb:
             pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
+            number = pipe.readline().strip()  # Xvfb writes it once it accepts clients
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
@@ -64,7 +80,11 @@ class Xvfb:
         for proc in (self.wm, self.server):
             if proc is not None:
                 proc.terminate()
-                proc.wait()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
 
 
 class Viewer:
