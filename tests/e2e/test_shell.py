@@ -2,6 +2,7 @@
 
 import os
 import struct
+import subprocess
 import time
 import unittest
 
@@ -15,6 +16,15 @@ class ExecutableTest(ViewerTestCase):
         self.assertEqual(header[:4], b"\x7fELF")
         self.assertEqual(header[4], 1, "ELFCLASS32")
         self.assertEqual(struct.unpack("<H", header[18:20])[0], 3, "EM_386")
+
+
+class NoDisplayTest(ViewerTestCase):
+    def test_without_a_display_it_says_so_and_fails(self):
+        quor = os.path.join(os.environ["QUOR_BIN_DIR"], "quor")
+        env = dict(os.environ, DISPLAY=":65000")  # no server there
+        run = subprocess.run([quor], env=env, capture_output=True, timeout=20)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertEqual(run.stderr.decode().strip(), "quor: cannot open the X display")
 
 
 class WindowTest(ViewerTestCase):
