@@ -31,7 +31,28 @@ struct Scene {
     TextureTable lightmaps{};
 };
 
-// drawScene's calls, one for one, with both sides of a unit switch made straight to GL.
+// drawScene's unit halves, with both sides of a unit switch made straight to GL.
+void selectUnitDirect(GLenum unit) {
+    glClientActiveTexture(unit);
+    glActiveTexture(unit);
+}
+
+void enableUnitDirect(GLenum unit, GLuint name, GLint envMode, const void* coords) {
+    selectUnitDirect(unit);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glTexCoordPointer(2, GL_FLOAT, 8, coords);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void disableUnitDirect(GLenum unit) {
+    selectUnitDirect(unit);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// drawScene's calls, one for one, with the unit switches made straight to GL.
 void drawSceneDirect(const Geometry& g, const TextureTable& textures,
                      const TextureTable& lightmaps) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -46,20 +67,9 @@ void drawSceneDirect(const Geometry& g, const TextureTable& textures,
         std::min(g.batchCount, static_cast<std::int32_t>(g.batches.size()) - 1);
     for (std::int32_t i = 1; i <= count; ++i) {
         const DrawBatch& b = g.batches[static_cast<std::size_t>(i)];
-        glClientActiveTexture(GL_TEXTURE0);
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, name(textures, b.textureId));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glTexCoordPointer(2, GL_FLOAT, 8, g.texCoords.data());
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glClientActiveTexture(GL_TEXTURE1);
-        glActiveTexture(GL_TEXTURE1);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, name(lightmaps, b.lightmapId));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexCoordPointer(2, GL_FLOAT, 8, g.texCoords2.data());
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        enableUnitDirect(GL_TEXTURE0, name(textures, b.textureId), GL_REPLACE, g.texCoords.data());
+        enableUnitDirect(GL_TEXTURE1, name(lightmaps, b.lightmapId), GL_MODULATE,
+                         g.texCoords2.data());
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -70,14 +80,8 @@ void drawSceneDirect(const Geometry& g, const TextureTable& textures,
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
-        glClientActiveTexture(GL_TEXTURE1);
-        glActiveTexture(GL_TEXTURE1);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glClientActiveTexture(GL_TEXTURE0);
-        glActiveTexture(GL_TEXTURE0);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
+        disableUnitDirect(GL_TEXTURE1);
+        disableUnitDirect(GL_TEXTURE0);
     }
     glDisable(GL_BLEND);
 }
