@@ -90,11 +90,12 @@ class Xvfb:
 class Viewer:
     """The viewer copied into a private folder, running on its own Xvfb."""
 
-    def __init__(self, with_data=True, window_manager=False, files=None):
+    def __init__(self, with_data=True, window_manager=False, files=None, command=None):
+        """With a command (an installed viewer, say) that program runs as it is."""
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
         bin_dir = os.environ["QUOR_BIN_DIR"]
         shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
-        if with_data:
+        if with_data and not command:
             for name in DATA_FILES:
                 shutil.copy(os.path.join(bin_dir, name), self.folder)
         for name, content in (files or {}).items():
@@ -102,7 +103,8 @@ class Viewer:
                 f.write(content)
         self.xvfb = Xvfb(window_manager)
         self.x = self.xvfb.x
-        self.proc = subprocess.Popen([os.path.join(self.folder, "quor")], env=self.xvfb.env,
+        self.proc = subprocess.Popen(command or [os.path.join(self.folder, "quor")],
+                                     env=self.xvfb.env,
                                      cwd="/", stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         self.window = wait_for(self._find_window, what="the viewer's window")

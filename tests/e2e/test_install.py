@@ -1,0 +1,49 @@
+"""The installed viewer: its files where the desktop looks for them, and a working command."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from viewer import DATA_FILES, Viewer, ViewerTestCase, is_clear, wait_for_still
+
+CMAKE = os.environ.get("QUOR_CMAKE", "cmake")
+BUILD_DIR = os.environ.get("QUOR_BUILD_DIR", "")
+
+
+class InstallTest(ViewerTestCase):
+    def setUp(self):
+        super().setUp()
+        self.prefix = tempfile.mkdtemp(prefix="quor-prefix-")
+        self.addCleanup(shutil.rmtree, self.prefix, True)
+        subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", self.prefix],
+                       check=True, stdout=subprocess.DEVNULL)
+
+    def test_files_land_where_the_desktop_looks_for_them(self):
+        lib = os.path.join(self.prefix, "lib", "quor")
+        self.assertEqual(sorted(os.listdir(lib)), sorted(DATA_FILES + ["quor"]))
+        self.assertTrue(os.access(os.path.join(lib, "quor"), os.X_OK))
+        command = os.path.join(self.prefix, "bin", "quor")
+        self.assertEqual(os.path.realpath(command), os.path.join(os.path.realpath(lib), "quor"))
+        with open(os.path.join(self.prefix, "share", "applications", "quor.desktop")) as f:
+            entry = f.read().splitlines()
+        self.assertEqual(entry[0], "[Desktop Entry]")
+        for line in ("Type=Application", "Name=Quor", "Exec=quor", "Icon=quor"):
+            self.assertIn(line, entry)
+
+    def test_the_quor_command_starts_the_viewer_with_its_data(self):
+        command = os.path.join(self.prefix, "bin", "quor")
+        with Viewer(command=[command]) as v:
+            # The scene is drawn: most of the frame is neither the clear colour nor black.
+            frame = wait_for_still(v)
+            self.assertLess(frame.fraction(is_clear), 0.5)
+            self.assertLess(frame.fraction(lambda p: p == (0, 0, 0)), 0.5)
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+        # Every texture was found: the installed folder holds no log of lost ones.
+        self.assertFalse(os.path.exists(os.path.join(self.prefix, "lib", "quor", "Log.txt")))
+
+
+if __name__ == "__main__":
+    unittest.main()
