@@ -2,10 +2,12 @@
 
 #include "app/log.h"
 #include "app/pixel_format.h"
+#include "app/screenshot.h"
 #include "app/view_state.h"
 #include "glext/mdl_ext.h"
 #include "platform/system.h"
 #include "render/fps_overlay.h"
+#include "render/help_overlay.h"
 #include "render/renderer.h"
 #include "scene/geometry.h"
 #include "scene/tga_loader.h"
@@ -17,6 +19,10 @@
 namespace {
 
 constexpr int VK_ESCAPE = 27;
+constexpr int VK_F1 = 112;
+constexpr int VK_F11 = 122;
+constexpr int VK_F12 = 123;
+constexpr int leftButton = 1;
 constexpr int rightButton = 2;
 
 bool fail(const char* what) {
@@ -112,6 +118,13 @@ bool FrmMain::runPass() {
     updateCamera(camera, keys, aspect, frameTimeFactor(timer));
     drawScene(geometry, textures, lightmaps);
     drawFps(timer.fps);
+    if (helpShown) {
+        drawHelp();
+    }
+    if (screenshotPending_) {
+        screenshotPending_ = false;
+        saveScreenshot(folder_, window_->clientWidth(), window_->clientHeight());
+    }
     SwapBuffers(window_->hdc());
     return true;
 }
@@ -127,7 +140,28 @@ void FrmMain::writeLog(std::string_view message) const {
 }
 
 void FrmMain::onKeyDown(int virtualKey) {
-    keys[virtualKey & 0xFF] = 1;
+    const int key = virtualKey & 0xFF;
+    const bool repeat = keys[key] != 0;
+    keys[key] = 1;
+    if (!repeat) {
+        onCommandKey(key);
+    }
+}
+
+void FrmMain::onCommandKey(int virtualKey) {
+    switch (virtualKey) {
+    case VK_F1:
+        helpShown = !helpShown;
+        break;
+    case VK_F11:
+        window_->setFullscreen(!window_->isFullscreen());
+        break;
+    case VK_F12:
+        screenshotPending_ = true;
+        break;
+    default:
+        break;
+    }
 }
 
 void FrmMain::onKeyUp(int virtualKey) {
@@ -135,10 +169,15 @@ void FrmMain::onKeyUp(int virtualKey) {
 }
 
 void FrmMain::onMouseUp(int button, int x, int y) {
+    if (button == leftButton) {
+        dragging_ = false;
+    }
     if (button != rightButton) {
         return;
     }
-    switch (mnuContextual_.track(*window_, x, y)) {
+    const int chosen = mnuContextual_.track(*window_, x, y);
+    dragging_ = false; // the menu took the pointer: a left release may have gone to it
+    switch (chosen) {
     case mnuLighting:
         clickLighting();
         break;
@@ -148,6 +187,24 @@ void FrmMain::onMouseUp(int button, int x, int y) {
     default:
         break;
     }
+}
+
+void FrmMain::onMouseDown(int button, int x, int y) {
+    if (button == leftButton) {
+        dragging_ = true;
+        dragX_ = x;
+        dragY_ = y;
+    }
+}
+
+// While the left button is held, the pointer turns the view directly, without the keys' lag.
+void FrmMain::onMouseMove(int x, int y) {
+    if (!dragging_) {
+        return;
+    }
+    lookByPointer(camera, x - dragX_, y - dragY_);
+    dragX_ = x;
+    dragY_ = y;
 }
 
 void FrmMain::onResize() {

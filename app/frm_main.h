@@ -46,6 +46,8 @@ class FrmMain final : public WindowEvents {
     void onMouseUp(int button, int x, int y) override;
     void onResize() override;
     void onUnload() override;
+    void onMouseDown(int button, int x, int y) override;
+    void onMouseMove(int x, int y) override;
     void clickLighting();
     void clickWireframe();
 
@@ -61,11 +63,16 @@ class FrmMain final : public WindowEvents {
     double aspect = 0;
     PIXELFORMATDESCRIPTOR pfd{};
     std::int32_t pixelFormat = 0;
+    bool helpShown = false; // F1's key list over the scene
 
   private:
     [[noreturn]] void shutdown();
+    void onCommandKey(int virtualKey); // the first key-down of a press, not its repeats
 
     std::string folder_;
     std::unique_ptr<Window> window_;
     PopupMenu mnuContextual_;
+    bool screenshotPending_ = false; // F12: the next frame is saved before it is swapped
+    bool dragging_ = false;          // the left button went down in the client area
+    int dragX_ = 0, dragY_ = 0;      // where the pointer was last seen while dragging
 };

@@ -2,6 +2,7 @@
 #include "platform/window.h"
 
 #include "platform/device_context.h"
+#include "platform/x11_fullscreen.h"
 #include "platform/x11_window.h"
 
 struct Window::Impl {
@@ -56,6 +57,14 @@ bool Window::exists() const {
     return impl_->dc.window != 0;
 }
 
+void Window::setFullscreen(bool on) {
+    setX11Fullscreen(impl_->dc, on);
+}
+
+bool Window::isFullscreen() const {
+    return impl_->dc.fullscreen;
+}
+
 void Window::pump(WindowEvents& events) {
     WindowEvent event{};
     while (nextX11WindowEvent(impl_->dc, &event)) {
@@ -68,6 +77,12 @@ void Window::pump(WindowEvents& events) {
             break;
         case WindowEvent::MouseUp:
             events.onMouseUp(event.code, event.x, event.y);
+            break;
+        case WindowEvent::MouseDown:
+            events.onMouseDown(event.code, event.x, event.y);
+            break;
+        case WindowEvent::MouseMove:
+            events.onMouseMove(event.x, event.y);
             break;
         case WindowEvent::Resize:
             events.onResize();

@@ -14,6 +14,8 @@ class WindowEvents {
     virtual void onMouseUp(int button, int x, int y) = 0; // buttons 1 left, 2 right, 4 middle
     virtual void onResize() = 0;
     virtual void onUnload() = 0; // close requested; the window is gone once this returns
+    virtual void onMouseDown(int button, int x, int y) = 0; // same button codes as onMouseUp
+    virtual void onMouseMove(int x, int y) = 0;             // pointer moved, client pixels
 
   protected:
     ~WindowEvents() = default;
@@ -34,6 +36,9 @@ class Window {
     int clientHeight() const;
     bool isMinimized() const;
     bool exists() const; // false once a close has destroyed it
+    // Full screen through the window manager where one runs, else the window takes the screen.
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
 
     // Dispatches every pending event to the handlers, then returns.
     void pump(WindowEvents& events);

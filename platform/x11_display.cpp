@@ -3,6 +3,8 @@
 
 #include <X11/XKBlib.h>
 
+#include <algorithm>
+
 namespace {
 
 // Xlib's default handler ends the process on any protocol error; a window that the window
@@ -45,4 +47,23 @@ int glxConfigs(GLXFBConfig** configs) {
     }();
     *configs = cached.list;
     return cached.count;
+}
+
+bool x11PropertyHolds(::Window window, Atom property, Atom type, long value, bool firstOnly) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x11Display(), window, property, 0, 1024, False, type, &actualType,
+                           &format, &count, &after, &data) != Success)
+        return false;
+    bool found = false;
+    if (data && format == 32) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < (firstOnly ? std::min(count, 1UL) : count); ++i)
+            found = found || items[i] == value;
+    }
+    if (data)
+        XFree(data);
+    return found;
 }

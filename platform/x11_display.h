@@ -11,3 +11,7 @@ Display* x11Display();
 // The display's framebuffer configurations; pixel format k is element k - 1.
 // Returns the count and stores the list (owned by the layer) in *configs.
 int glxConfigs(GLXFBConfig** configs);
+
+// True when the window's 32-bit property of that type holds the value (in its first item only,
+// with firstOnly; among the first 1024 otherwise).
+bool x11PropertyHolds(::Window window, Atom property, Atom type, long value, bool firstOnly);

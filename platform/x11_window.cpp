@@ -1,6 +1,7 @@
 // The viewer's top-level X window: creation, showing, state and event translation.
 #include "platform/x11_window.h"
 #include "platform/x11_display.h"
+#include "platform/x11_fullscreen.h"
 #include "platform/x11_keys.h"
 
 #include <X11/Xatom.h>
@@ -14,8 +15,8 @@
 namespace {
 
 constexpr long windowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                                 ButtonReleaseMask | StructureNotifyMask | ExposureMask |
-                                 FocusChangeMask | PropertyChangeMask;
+                                 ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
+                                 ExposureMask | FocusChangeMask | PropertyChangeMask;
 
 // How long show() waits for the window to be mapped.
 constexpr auto mapTimeout = std::chrono::seconds(5);
@@ -103,27 +104,6 @@ bool waitForMapNotify(Display* display, ::Window window) {
     }
 }
 
-// True when the 32-bit property holds the value among its first `count` items.
-bool propertyHolds(Display* display, ::Window window, Atom property, Atom type, long value,
-                   bool firstOnly) {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format,
-                           &count, &after, &data) != Success)
-        return false;
-    bool found = false;
-    if (data && format == 32) {
-        const auto* items = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < (firstOnly ? std::min(count, 1UL) : count); ++i)
-            found = found || items[i] == value;
-    }
-    if (data)
-        XFree(data);
-    return found;
-}
-
 } // namespace
 
 bool createX11Window(DeviceContext& dc, void* config) {
@@ -188,14 +168,13 @@ void flushX11Window(const DeviceContext& dc) {
 }
 
 bool isX11WindowMinimized(const DeviceContext& dc) {
-    Display* display = x11Display();
     if (!dc.window)
         return false;
     constexpr long iconicState = 3;
     const Atom wmState = atom("WM_STATE");
-    return propertyHolds(display, dc.window, wmState, wmState, iconicState, true) ||
-           propertyHolds(display, dc.window, atom("_NET_WM_STATE"), XA_ATOM,
-                         long(atom("_NET_WM_STATE_HIDDEN")), false);
+    return x11PropertyHolds(dc.window, wmState, wmState, iconicState, true) ||
+           x11PropertyHolds(dc.window, atom("_NET_WM_STATE"), XA_ATOM,
+                            long(atom("_NET_WM_STATE_HIDDEN")), false);
 }
 
 namespace {
@@ -209,10 +188,21 @@ bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, Wi
         *out = {event.type == KeyPress ? WindowEvent::KeyDown : WindowEvent::KeyUp, key};
         return key != 0;
     }
+    case ButtonPress:
     case ButtonRelease: {
         const int button = buttonCode(event.xbutton.button);
-        *out = {WindowEvent::MouseUp, button, event.xbutton.x, event.xbutton.y};
+        const auto kind = event.type == ButtonPress ? WindowEvent::MouseDown : WindowEvent::MouseUp;
+        *out = {kind, button, event.xbutton.x, event.xbutton.y};
         return button != 0;
+    }
+    case MotionNotify: {
+        *out = {WindowEvent::MouseMove, 0, event.xmotion.x, event.xmotion.y};
+        return true;
+    }
+    case PropertyNotify: {
+        if (event.xproperty.atom == atom("_NET_WM_STATE"))
+            noteX11WindowState(dc);
+        return false;
     }
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;

@@ -5,7 +5,7 @@
 
 // One window event in the viewer's terms.
 struct WindowEvent {
-    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload } kind;
+    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove } kind;
     int code = 0; // virtual-key code, or button code (1 left, 2 right, 4 middle)
     int x = 0, y = 0;
 };

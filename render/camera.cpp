@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,8 @@ constexpr int vkQ = 81;
 constexpr int vkS = 83;
 constexpr int vkW = 87;
 constexpr int vkZ = 90;
+constexpr int vkPrior = 33;     // Page Up: rise
+constexpr int vkNext = 34;      // Page Down: sink
 constexpr int vkAdd = 107;      // numeric keypad plus: sink
 constexpr int vkSubtract = 109; // numeric keypad minus: rise
 
@@ -32,6 +35,7 @@ constexpr double pitchLimit = 1.5;
 constexpr double speedDamping = 0.55;
 constexpr double turnDamping = 0.5;
 constexpr double climbPerTick = 1.5;
+constexpr double radiansPerPixel = 0.004;
 
 bool held(const KeyTable& keys, int key) {
     return keys[key] != 0;
@@ -107,15 +111,29 @@ void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t) {
     pitchRate = stored(pitchRate * turnDamping);
     pitch = stored(static_cast<double>(pitch) + pitchRate);
 
-    // Both start from the old height, so with both keys held the camera sinks.
-    if (held(keys, vkSubtract)) {
+    // Both start from the old height, so with both directions held the camera sinks.
+    if (held(keys, vkSubtract) || held(keys, vkPrior)) {
         newPos[1] = stored(oldPos[1] + climbPerTick * ticks);
     }
-    if (held(keys, vkAdd)) {
+    if (held(keys, vkAdd) || held(keys, vkNext)) {
         newPos[1] = stored(oldPos[1] - climbPerTick * ticks);
     }
 
     camera.camPos = newPos;
+}
+
+void lookByPointer(Camera& camera, int dx, int dy) {
+    float& yaw = camera.camRot[yawSlot];
+    float& pitch = camera.camRot[pitchSlot];
+    yaw = stored(yaw + dx * radiansPerPixel);
+    const double turned = pitch - dy * radiansPerPixel; // screen y grows downwards
+    if (dy < 0 && turned > pitchLimit) {
+        pitch = stored(std::max<double>(pitch, pitchLimit));
+    } else if (dy > 0 && turned < -pitchLimit) {
+        pitch = stored(std::min<double>(pitch, -pitchLimit));
+    } else {
+        pitch = stored(turned);
+    }
 }
 
 void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int32_t t) {

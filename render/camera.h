@@ -15,5 +15,10 @@ struct Camera {
 // Moves the camera by one pass of held keys with frame time factor t.
 void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t);
 
+// Turns the view straight by a pointer move of (dx, dy) pixels: right turns right, up looks up.
+// The pitch stays within the keys' limits; a pitch the keys carried past a limit is not pushed
+// further, nor pulled back by a move that does not lead away from it.
+void lookByPointer(Camera& camera, int dx, int dy);
+
 // stepCamera, then perspective and view into the projection matrix; leaves modelview current.
 void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int32_t t);

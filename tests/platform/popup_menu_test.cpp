@@ -28,6 +28,10 @@ class NoEvents : public WindowEvents {
     void onMouseUp(int button, int, int) override {
         log.push_back("mouse " + std::to_string(button));
     }
+    void onMouseDown(int button, int, int) override {
+        log.push_back("press " + std::to_string(button));
+    }
+    void onMouseMove(int, int) override {} // the pointer goes where each test needs it
     void onResize() override {}
     void onUnload() override { log.push_back("unload"); }
 };

@@ -26,6 +26,13 @@ class RecordingEvents : public WindowEvents {
         log.push_back("mouse " + std::to_string(button) + " " + std::to_string(x) + "," +
                       std::to_string(y));
     }
+    void onMouseDown(int button, int x, int y) override {
+        log.push_back("press " + std::to_string(button) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
+    }
+    void onMouseMove(int x, int y) override {
+        log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
     void onResize() override { ++resizes; }
     void onUnload() override { ++unloads; }
 };
@@ -156,9 +163,10 @@ TEST_F(WindowTest, KeysAndButtonsComeOutOfThePumpInOrder) {
     driver.click(5);
     driver.sync();
     const std::vector<std::string> expected = {
-        "down 65", "up 65",   "down 16",       "down 87",       "up 87",
-        "up 16",   "down 27", "up 27",         "down 109",      "up 109",
-        "down 38", "up 38",   "mouse 1 50,60", "mouse 4 50,60", "mouse 2 50,60",
+        "move 50,60",    "down 65",       "up 65",         "down 16",       "down 87",
+        "up 87",         "up 16",         "down 27",       "up 27",         "down 109",
+        "up 109",        "down 38",       "up 38",         "press 1 50,60", "mouse 1 50,60",
+        "press 4 50,60", "mouse 4 50,60", "press 2 50,60", "mouse 2 50,60",
     };
     pumpUntil(expected.size());
     // Anything after the expected lines (the wheel) would show up by now too.

@@ -8,6 +8,8 @@
 namespace {
 
 enum Key : int {
+    pageUp = 33,
+    pageDown = 34,
     left = 37,
     up = 38,
     right = 39,
@@ -185,6 +187,12 @@ TEST(Camera, RiseSinkAndBothSinks) {
     } cases[] = {{{keypadMinus}, 44.5f},
                  {{keypadPlus}, 35.5f},
                  {{keypadMinus, keypadPlus}, 35.5f},
+                 {{pageUp}, 44.5f},
+                 {{pageDown}, 35.5f},
+                 {{pageUp, pageDown}, 35.5f},
+                 {{pageUp, keypadPlus}, 35.5f},
+                 {{pageDown, keypadMinus}, 35.5f},
+                 {{pageUp, keypadMinus}, 44.5f}, // the same rise, not twice it
                  {{}, 40}};
     for (const auto& c : cases) {
         Camera camera = atStart();
@@ -321,6 +329,8 @@ TEST(Camera, OnlyTheKeysOfTheTableMoveIt) {
         case keyZ:
         case keypadPlus:
         case keypadMinus:
+        case pageUp:
+        case pageDown:
             continue;
         default:
             break;
@@ -331,6 +341,57 @@ TEST(Camera, OnlyTheKeysOfTheTableMoveIt) {
         ASSERT_EQ(camera.camVel, atStart().camVel) << "key " << key;
         ASSERT_EQ(camera.camRot, atStart().camRot) << "key " << key;
     }
+}
+
+TEST(MouseLook, PixelsTurnTheAnglesAtOnceAndLeaveRatesAndPosition) {
+    const struct {
+        float yaw, pitch;
+        int dx, dy;
+        float yawAfter, pitchAfter;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {0, 0, 100, 0, 0.4f, 0},                 // right turns right (yaw grows)
+        {0, 0, -250, 0, -1.0f, 0},               // left
+        {0, 0, 0, -100, 0, 0.4f},                // up looks up
+        {0, 0, 0, 50, 0, -0.2f},                 // down looks down
+        {7.0f, 0, 1, 0, float(7.0f + 0.004), 0}, // the yaw is never wrapped
+        {0, 1.4f, 0, -100, 0, 1.5f},             // held at the upper limit
+        {0, -1.4f, 0, 100, 0, -1.5f},            // and at the lower one
+        {0, 1.5f, 0, -1, 0, 1.5f},
+        {0, 1.5f, 0, 1, 0, float(1.5f - 0.004)},
+        {0, 1.6f, 0, -10, 0, 1.6f},              // past the limit by the keys: not pushed further
+        {0, 1.6f, 0, 0, 0, 1.6f},                // nor pulled back by a sideways move
+        {0, 1.6f, 0, 10, 0, float(1.6f - 0.04)}, // a move away from it counts in full
+        {0, -1.6f, 0, 10, 0, -1.6f},
+        {0, 1.49f, 0, 1000, 0, -1.5f}, // one long move across the whole range
+    };
+    for (const auto& c : cases) {
+        Camera camera = atStart();
+        camera.camVel = {0.25f, 0.5f, 3};
+        yaw(camera) = c.yaw;
+        pitch(camera) = c.pitch;
+        lookByPointer(camera, c.dx, c.dy);
+        const auto what = testing::Message()
+                          << "from " << c.yaw << ", " << c.pitch << " by " << c.dx << ", " << c.dy;
+        EXPECT_FLOAT_EQ(yaw(camera), c.yawAfter) << what;
+        EXPECT_FLOAT_EQ(pitch(camera), c.pitchAfter) << what;
+        EXPECT_EQ(camera.camRot[2], 0) << what;
+        EXPECT_EQ(camera.camVel, (std::array<float, 3>{0.25f, 0.5f, 3})) << what;
+        EXPECT_EQ(camera.camPos, atStart().camPos) << what;
+    }
+}
+
+TEST(MouseLook, ManySmallMovesAddUpAsOneAndStopAtTheLimit) {
+    Camera steps = atStart();
+    for (int i = 0; i < 100; ++i) {
+        lookByPointer(steps, 3, -1);
+    }
+    EXPECT_NEAR(yaw(steps), 1.2f, 1e-5f);
+    EXPECT_NEAR(pitch(steps), 0.4f, 1e-5f);
+    for (int i = 0; i < 1000; ++i) {
+        lookByPointer(steps, 0, -1);
+    }
+    EXPECT_EQ(pitch(steps), 1.5f);
 }
 
 } // namespace

@@ -18,6 +18,8 @@ class IgnoredEvents final : public WindowEvents {
     void onKeyDown(int) override {}
     void onKeyUp(int) override {}
     void onMouseUp(int, int, int) override {}
+    void onMouseDown(int, int, int) override {}
+    void onMouseMove(int, int) override {}
     void onResize() override {}
     void onUnload() override {}
 };

@@ -1,0 +1,83 @@
+#include "app/screenshot.h"
+
+#include "platform/png_writer.h"
+#include "platform/system.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr int lastNumber = 9999;
+
+bool taken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// GL's rows run bottom to top; a PNG's top to bottom. RGBA in, RGB out.
+std::vector<std::uint8_t> topDownRgb(const std::vector<std::uint8_t>& rgbaBottomUp, int width,
+                                     int height) {
+    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = &rgbaBottomUp[std::size_t(height - 1 - y) * width * 4];
+        std::uint8_t* to = &rgb[std::size_t(y) * width * 3];
+        for (int x = 0; x < width; ++x) {
+            std::memcpy(to + 3 * x, from + 4 * x, 3);
+        }
+    }
+    return rgb;
+}
+
+} // namespace
+
+std::string screenshotFileName(const std::tm& when, int number) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
+    std::string name = std::string("quor-") + stamp;
+    if (number > 1) {
+        name += "-" + std::to_string(number);
+    }
+    return name + ".png";
+}
+
+std::string freeScreenshotPath(const std::string& folder, const std::tm& when) {
+    for (int number = 1; number <= lastNumber; ++number) {
+        std::string path = joinPath(folder, screenshotFileName(when, number));
+        if (!taken(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+void saveScreenshot(const std::string& folder, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "quor: no picture saved: the window has no client area\n");
+        return;
+    }
+    // Rows of four bytes need no pack alignment.
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    const std::string path = local ? freeScreenshotPath(folder, *local) : std::string();
+    if (path.empty()) {
+        std::fprintf(stderr, "quor: no picture saved: every name for this second is taken in %s\n",
+                     folder.c_str());
+        return;
+    }
+    std::string error;
+    if (writePng(path, width, height, topDownRgb(rgba, width, height).data(), error)) {
+        std::fprintf(stderr, "quor: picture saved as %s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "quor: cannot save the picture %s: %s\n", path.c_str(), error.c_str());
+    }
+}

@@ -1,0 +1,17 @@
+// The key list that F1 shows over the scene.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+struct HelpLine {
+    std::string_view keys;
+    std::string_view action;
+};
+
+// The list, top first.
+std::span<const HelpLine> helpLines();
+
+// Draws the list at the upper left of the viewport on a dimmed panel, in the frame-rate text's
+// font; leaves the matrices and the GL state as it found them.
+void drawHelp();
