@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -71,7 +72,9 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
         error = std::strerror(errno);
         written = false;
     }
-    if (!written)
-        std::remove(path.c_str());
+    // No half-written picture stays behind (a device or a pipe is not removed).
+    std::error_code ignored;
+    if (!written && std::filesystem::is_regular_file(path, ignored))
+        std::filesystem::remove(path, ignored);
     return written;
 }

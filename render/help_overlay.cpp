@@ -26,7 +26,7 @@ constexpr int margin = 6;
 constexpr int padding = 6;
 constexpr int lineHeight = 12;
 constexpr int baseline = 9; // of a line, below its top
-constexpr int actionColumn = 104;
+constexpr int actionColumn = 114;
 constexpr int panelWidth = 190;
 constexpr int panelHeight = int(lines.size()) * lineHeight + 2 * padding;
 

@@ -156,3 +156,76 @@ TEST_F(FormEvents, EscapeHeldEndsTheLoopAfterThePassThatSawIt) {
     EXPECT_EQ(form_->keys[27], 1); // and the loop's test then ends the run
     user_.keyUp(XK_Escape);
 }
+
+TEST_F(FormEvents, ALeftDragTurnsTheViewAtOnceAndAClickDoesNot) {
+    pointerTo(100, 100);
+    deliver();
+    user_.click(1);
+    deliver();
+    EXPECT_EQ(form_->camera.camRot, (std::array<float, 3>{0, 0, 0}));
+
+    user_.buttonDown(1);
+    pointerTo(150, 80); // 50 right, 20 up
+    deliver();
+    EXPECT_FLOAT_EQ(form_->camera.camRot[1], 0.2f);
+    EXPECT_FLOAT_EQ(form_->camera.camRot[0], 0.08f);
+    EXPECT_EQ(form_->camera.camVel, (std::array<float, 3>{0, 0, 0})); // no damped rates
+    EXPECT_EQ(form_->keys, KeyTable{});
+
+    user_.buttonUp(1);
+    pointerTo(20, 20); // released: the pointer moves freely again
+    deliver();
+    EXPECT_FLOAT_EQ(form_->camera.camRot[1], 0.2f);
+    EXPECT_FLOAT_EQ(form_->camera.camRot[0], 0.08f);
+}
+
+TEST_F(FormEvents, AMiddleDragDoesNotLook) {
+    pointerTo(100, 100);
+    deliver();
+    user_.buttonDown(2);
+    pointerTo(140, 130);
+    user_.buttonUp(2);
+    deliver();
+    EXPECT_EQ(form_->camera.camRot, (std::array<float, 3>{0, 0, 0}));
+}
+
+TEST_F(FormEvents, AFunctionKeyActsOnceAPressHoweverLongItRepeats) {
+    constexpr int VK_F1 = 112;
+    ASSERT_FALSE(form_->helpShown); // off at start
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        form_->onKeyDown(VK_F1); // a held key repeats its key-down
+    }
+    EXPECT_TRUE(form_->helpShown);
+    EXPECT_EQ(form_->keys[VK_F1], 1);
+    form_->onKeyUp(VK_F1);
+    form_->onKeyDown(VK_F1);
+    EXPECT_FALSE(form_->helpShown);
+}
+
+TEST_F(FormEvents, F11SwitchesToTheScreenAndBackThroughTheResize) {
+    user_.tapKey(XK_F11);
+    int rootWidth = 0, rootHeight = 0;
+    user_.rootSize(&rootWidth, &rootHeight);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto pumpUntilWidth = [&](int width) {
+        while (form_->window()->clientWidth() != width &&
+               std::chrono::steady_clock::now() < deadline) {
+            waitForSharedDisplayInput(20);
+            deliver();
+        }
+    };
+    pumpUntilWidth(rootWidth);
+    EXPECT_TRUE(form_->window()->isFullscreen());
+    EXPECT_EQ(form_->window()->clientHeight(), rootHeight);
+    EXPECT_DOUBLE_EQ(form_->aspect, double(rootWidth) / rootHeight);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], rootWidth);
+    EXPECT_EQ(viewport[3], rootHeight);
+
+    user_.tapKey(XK_F11);
+    pumpUntilWidth(312);
+    EXPECT_FALSE(form_->window()->isFullscreen());
+    EXPECT_EQ(form_->window()->clientHeight(), 213);
+    EXPECT_DOUBLE_EQ(form_->aspect, 312.0 / 213.0);
+}

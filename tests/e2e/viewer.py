@@ -90,8 +90,11 @@ class Xvfb:
 class Viewer:
     """The viewer copied into a private folder, running on its own Xvfb."""
 
-    def __init__(self, with_data=True, window_manager=False, files=None, command=None):
-        """With a command (an installed viewer, say) that program runs as it is."""
+    def __init__(self, with_data=True, window_manager=False, files=None, command=None,
+                 read_only=False):
+        """With a command (an installed viewer, say) that program runs as it is. read_only:
+        the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
+        user nobody, for whom the folder is read-only too)."""
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
         bin_dir = os.environ["QUOR_BIN_DIR"]
         shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
@@ -101,12 +104,18 @@ class Viewer:
         for name, content in (files or {}).items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(content)
+        command = command or [os.path.join(self.folder, "quor")]
+        if read_only:
+            os.chmod(self.folder, 0o555)
+            if os.getuid() == 0:
+                command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                           "--"] + command
         self.xvfb = Xvfb(window_manager)
         self.x = self.xvfb.x
-        self.proc = subprocess.Popen(command or [os.path.join(self.folder, "quor")],
-                                     env=self.xvfb.env,
-                                     cwd="/", stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        # Standard error goes to a file outside the viewer's folder.
+        self.stderr = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(command, env=self.xvfb.env, cwd="/",
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = wait_for(self._find_window, what="the viewer's window")
         wait_for(self._viewable, what="the window to be shown")
         self.focus()
@@ -127,6 +136,8 @@ class Viewer:
             self.proc.kill()
             self.proc.wait()
         self.xvfb.close()
+        self.stderr.close()
+        os.chmod(self.folder, 0o700)
         shutil.rmtree(self.folder, ignore_errors=True)
 
     # Finding windows.
@@ -171,6 +182,20 @@ class Viewer:
         image = win.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
         return Image(geometry.width, geometry.height, image.data)
 
+    def stderr_lines(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode("utf-8", "replace").splitlines()
+
+    def root_size(self):
+        geometry = self.x.screen().root.get_geometry()
+        return geometry.width, geometry.height
+
+    def net_wm_state(self):
+        """The names of the window's _NET_WM_STATE atoms."""
+        atom = self.x.intern_atom("_NET_WM_STATE")
+        prop = self.window.get_full_property(atom, X.AnyPropertyType)
+        return {self.x.get_atom_name(a) for a in (prop.value if prop else [])}
+
     def log_lines(self):
         path = os.path.join(self.folder, "Log.txt")
         if not os.path.exists(path):
@@ -206,6 +231,16 @@ class Viewer:
     def move_pointer(self, x, y, win=None):
         rx, ry = self.root_position(win)
         xtest.fake_input(self.x, X.MotionNotify, x=rx + x, y=ry + y)
+        self.x.sync()
+
+    def drag(self, start, end, steps=10):
+        """Holds the left button at start, moves to end in steps, releases it there."""
+        (x0, y0), (x1, y1) = start, end
+        self.move_pointer(x0, y0)
+        xtest.fake_input(self.x, X.ButtonPress, 1)
+        for i in range(1, steps + 1):
+            self.move_pointer(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        xtest.fake_input(self.x, X.ButtonRelease, 1)
         self.x.sync()
 
     def click(self, x, y, button=1, win=None):
@@ -254,8 +289,9 @@ class Image:
         return Image(x1 - x0, y1 - y0, b"".join(rows))
 
     def difference(self, other):
-        """Mean absolute difference per channel, 0 to 255."""
-        total = sum(abs(a - b) for a, b in zip(self.data, other.data))
+        """Mean absolute difference per colour channel, 0 to 255 (the pad byte is not read)."""
+        total = sum(abs(a - b) for a, b in zip(self.data, other.data)) - sum(
+            abs(a - b) for a, b in zip(self.data[3::4], other.data[3::4]))
         return total / len(self.data) * 4 / 3
 
     def save_png(self, path):
@@ -270,6 +306,57 @@ class Image:
                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
         with open(path, "wb") as f:
             f.write(png)
+
+
+def read_png(path):
+    """Decodes an 8-bit RGB or RGBA PNG without interlacing into an Image, on its own: the
+    check does not share the viewer's encoder."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, header, idat = 8, None, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if zlib.crc32(kind + body) & 0xFFFFFFFF != struct.unpack(">I", data[pos + 8 + length:
+                                                                       pos + 12 + length])[0]:
+            raise ValueError("bad CRC in " + kind.decode())
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError("not an 8-bit RGB(A) picture without interlacing")
+    bpp = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(idat), width * bpp
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = previous[i]
+            c = previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    bgrx = bytearray()
+    for line in rows:
+        for x in range(width):
+            r, g, b = line[x * bpp:x * bpp + 3]
+            bgrx += bytes((b, g, r, 0))
+    return Image(width, height, bytes(bgrx))
 
 
 def near(rgb, target, tolerance=3):
@@ -314,6 +401,13 @@ def same_scene(a, b):
     """The two frames are the same but for the rows of the frame-rate text, which changes
     by itself."""
     return a.crop(0, 0, a.width, a.height - 24).data == b.crop(0, 0, b.width, b.height - 24).data
+
+
+def wait_for_change(viewer, before, timeout=20.0):
+    """The view at rest again once a frame clearly differs from before: input that moves the
+    view at once leaves no glide by which its arrival could be seen."""
+    wait_for(lambda: viewer.screenshot().difference(before) > 3, timeout, "the view to change")
+    return wait_for_still(viewer, timeout)
 
 
 def wait_for_still(viewer, timeout=20.0):

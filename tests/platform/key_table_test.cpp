@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Arrows and navigation
         KeyCase{XK_Left, 37}, KeyCase{XK_Up, 38}, KeyCase{XK_Right, 39}, KeyCase{XK_Down, 40},
         KeyCase{XK_Insert, 45}, KeyCase{XK_Delete, 46}, KeyCase{XK_Home, 36}, KeyCase{XK_End, 35},
-        KeyCase{XK_Page_Up, 33}, KeyCase{XK_Page_Down, 34},
+        KeyCase{XK_Prior, 33}, KeyCase{XK_Next, 34}, KeyCase{XK_Page_Up, 33},
+        KeyCase{XK_Page_Down, 34},
         // Editing and control keys
         KeyCase{XK_Escape, 27}, KeyCase{XK_Return, 13}, KeyCase{XK_space, 32}, KeyCase{XK_Tab, 9},
         KeyCase{XK_ISO_Left_Tab, 9}, KeyCase{XK_BackSpace, 8}, KeyCase{XK_Shift_L, 16},
@@ -48,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{XK_KP_Prior, 33}, KeyCase{XK_KP_Next, 34}, KeyCase{XK_KP_Insert, 45},
         KeyCase{XK_KP_Delete, 46}, KeyCase{XK_KP_Begin, 12},
         // Function keys
-        KeyCase{XK_F1, 112}, KeyCase{XK_F10, 121}, KeyCase{XK_F12, 123}, KeyCase{XK_F13, 124},
-        KeyCase{XK_F24, 135},
+        KeyCase{XK_F1, 112}, KeyCase{XK_F10, 121}, KeyCase{XK_F11, 122}, KeyCase{XK_F12, 123},
+        KeyCase{XK_F13, 124}, KeyCase{XK_F24, 135},
         // Punctuation (VK_OEM_*)
         KeyCase{XK_semicolon, 0xBA}, KeyCase{XK_equal, 0xBB}, KeyCase{XK_comma, 0xBC},
         KeyCase{XK_minus, 0xBD}, KeyCase{XK_period, 0xBE}, KeyCase{XK_slash, 0xBF},

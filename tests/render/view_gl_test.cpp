@@ -1,6 +1,7 @@
 // The camera's matrices and the overlay, read back from a real Mesa context.
 #include "render/camera.h"
 #include "render/fps_overlay.h"
+#include "render/help_overlay.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/gl_test_context.h"
 
@@ -195,6 +196,52 @@ TEST_F(OverlayGl, WithLightingTheTextIsTheAmbientGrey) {
     EXPECT_GT(found.pixels, 20);
     EXPECT_GE(found.brightest, 9); // 0.04 of full scale
     EXPECT_LE(found.brightest, 11);
+}
+
+TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn) {
+    const GLint modelviewDepth = glInteger(GL_MODELVIEW_STACK_DEPTH);
+    const GLint projectionDepth = glInteger(GL_PROJECTION_STACK_DEPTH);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    drawHelp();
+
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
+    EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX), projection_);
+    EXPECT_EQ(glInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
+    EXPECT_EQ(glInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
+    EXPECT_TRUE(glIsOn(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsOn(GL_LIGHTING));
+    EXPECT_TRUE(glIsOn(GL_CULL_FACE));
+    EXPECT_FALSE(glIsOn(GL_BLEND));
+    GLint polygonModes[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    EXPECT_EQ(polygonModes[0], GL_LINE);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 0.5f);
+    EXPECT_EQ(colour[1], 0.2f);
+    EXPECT_EQ(colour[2], 0.1f);
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    // White glyphs, all in the upper left corner.
+    int white = 0, outside = 0;
+    for (int y = 0; y < GlTestContext::height; ++y) {
+        for (int x = 0; x < GlTestContext::width; ++x) {
+            const auto c = gl_.pixel(x, y);
+            if (c[0] == 255 && c[1] == 255 && c[2] == 255) {
+                ++white;
+                const bool upperLeft = x < 200 && y > GlTestContext::height - 150;
+                outside += upperLeft ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(white, 300);
+    EXPECT_EQ(outside, 0);
+    EXPECT_FALSE(helpLines().empty());
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The names of saved pictures: the time stamp, and a number where the name is taken.
+#include "app/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::tm at(int year, int month, int day, int hour, int minute, int second) {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    return when;
+}
+
+const std::tm stamp = at(2026, 12, 23, 14, 15, 0);
+
+class FreeName : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() /
+            ("quor-names-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void takeFile(int number) { std::ofstream(path(number)) << "x"; }
+    std::string path(int number) const {
+        return (folder_ / screenshotFileName(stamp, number)).string();
+    }
+    std::string next() const { return freeScreenshotPath(folder_.string(), stamp); }
+
+    fs::path folder_;
+};
+
+TEST(ScreenshotName, TimeStampWithZerosAndANumberFromTwoOn) {
+    EXPECT_EQ(screenshotFileName(stamp, 1), "quor-20261223-141500.png");
+    EXPECT_EQ(screenshotFileName(stamp, 2), "quor-20261223-141500-2.png");
+    EXPECT_EQ(screenshotFileName(stamp, 10), "quor-20261223-141500-10.png");
+    EXPECT_EQ(screenshotFileName(at(2027, 1, 5, 3, 4, 9), 1), "quor-20270105-030409.png");
+    EXPECT_EQ(screenshotFileName(at(2026, 12, 31, 23, 59, 59), 1), "quor-20261231-235959.png");
+}
+
+TEST_F(FreeName, TheFirstNameWhileNothingTakesIt) {
+    EXPECT_EQ(next(), path(1));
+}
+
+TEST_F(FreeName, TakenNamesGetTheNextNumber) {
+    takeFile(1);
+    EXPECT_EQ(next(), path(2));
+    takeFile(2);
+    takeFile(3);
+    EXPECT_EQ(next(), path(4));
+}
+
+TEST_F(FreeName, AGapIsFilledFirst) {
+    takeFile(2);
+    EXPECT_EQ(next(), path(1));
+    takeFile(1);
+    EXPECT_EQ(next(), path(3));
+}
+
+TEST_F(FreeName, AFolderOrALinkTakesTheNameToo) {
+    fs::create_directory(path(1));
+    fs::create_symlink(folder_ / "nowhere", path(2)); // a link to nothing is still a link
+    EXPECT_EQ(next(), path(3));
+}
+
+TEST_F(FreeName, ANameOfAnotherSecondTakesNothing) {
+    std::ofstream(folder_ / screenshotFileName(at(2026, 12, 23, 14, 15, 1), 1)) << "x";
+    EXPECT_EQ(next(), path(1));
+}
+
+TEST_F(FreeName, EmptyOnceEveryNumberIsTaken) {
+    for (int number = 1; number <= 9999; ++number) {
+        takeFile(number);
+    }
+    EXPECT_EQ(next(), "");
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+"""The viewer's added controls as a person uses them: mouse look, Page Up and Down, full
+screen, saving a picture, the key list."""
+
+import os
+import re
+import unittest
+
+from viewer import (Viewer, ViewerTestCase, is_clear, near, read_png, same_scene,
+                    shift_between, wait_for, wait_for_change, wait_for_still)
+
+WHITE = (255, 255, 255)
+WINDOWED = (312, 213)
+PANEL = (0, 0, 200, 150)  # where the key list stands, with some room around it
+
+
+def white_in(image, box):
+    return image.crop(*box).fraction(lambda p: near(p, WHITE, 8))
+
+
+def outside_panel(image):
+    """The scene right of the key list's panel, above the frame-rate text."""
+    return image.crop(PANEL[2] + 4, 0, image.width, image.height - 24)
+
+
+def show_help(v):
+    """Taps F1 and returns the first frame that shows the key list."""
+    v.tap("F1")
+    return wait_for(lambda: (lambda f: f if white_in(f, PANEL) > 0.02 else None)(
+        v.screenshot()), what="the key list")
+
+
+class MouseLookTest(ViewerTestCase):
+    def test_a_drag_turns_the_view_and_a_click_does_not(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            # A click without movement; the key list then shows that the click was handled.
+            v.click(150, 100)
+            shown = show_help(v)
+            self.assertEqual(outside_panel(shown).data, outside_panel(start).data)
+            v.tap("F1")
+            wait_for(lambda: same_scene(v.screenshot(), start), what="the key list to go")
+
+            v.drag((100, 100), (160, 100))  # to the right: the scene moves left
+            right = wait_for_change(v, start)
+            self.assertLess(shift_between(start, right, "x"), -20)
+            v.drag((160, 100), (100, 100))  # and back
+            back = wait_for_change(v, right)
+            self.assertLess(back.difference(start), 2)
+
+    def test_dragging_up_looks_up(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            v.drag((150, 150), (150, 110))
+            up = wait_for_change(v, start)
+            self.assertGreater(up.fraction(is_clear), start.fraction(is_clear) + 0.05)
+            self.assertGreater(shift_between(start, up, "y"), 10)  # the scene moves down
+
+
+class PageKeysTest(ViewerTestCase):
+    def test_page_up_rises_and_page_down_sinks(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            v.hold(["Prior"], 0.3)
+            risen = wait_for_still(v)
+            self.assertGreater(shift_between(start, risen, "y"), 3)  # the scene moves down
+            v.hold(["Next"], 0.3)
+            sunk = wait_for_still(v)
+            self.assertLess(shift_between(risen, sunk, "y"), -3)
+
+
+class FullScreenTest(ViewerTestCase):
+    def switch(self, v, size):
+        v.tap("F11")
+        wait_for(lambda: v.client_size() == size, what="a client area of %dx%d" % size)
+        return wait_for(lambda: (lambda f: f if (f.width, f.height) == size else None)(
+            wait_for_still(v)), what="a frame of the new size")
+
+    def check_round_trip(self, v):
+        wait_for_still(v)
+        full = self.switch(v, v.root_size())
+        self.assertEqual(v.root_position(), (0, 0))
+        # The scene fills the screen and the frame-rate text keeps the lower right corner.
+        self.assertLess(full.fraction(is_clear), 0.5)
+        text = full.crop(full.width - 52, full.height - 22, full.width, full.height - 8)
+        self.assertGreater(text.fraction(lambda p: near(p, WHITE, 8)), 0.03)
+        windowed = self.switch(v, WINDOWED)
+        self.assertLess(windowed.fraction(is_clear), 0.5)
+
+    def test_without_a_window_manager(self):
+        with Viewer() as v:
+            self.check_round_trip(v)
+            self.assertEqual(v.root_position(), (0, 0))
+
+    def test_through_the_window_manager(self):
+        with Viewer(window_manager=True) as v:
+            placed = v.root_position()
+            v.tap("F11")
+            wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in v.net_wm_state(),
+                     what="the window manager's full-screen state")
+            v.tap("F11")
+            wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" not in v.net_wm_state(),
+                     what="the state to go")
+            wait_for(lambda: v.client_size() == WINDOWED, what="the window's size again")
+            self.check_round_trip(v)
+            wait_for(lambda: v.root_position() == placed, what="the window where it was")
+
+
+class PictureTest(ViewerTestCase):
+    def saved(self, v, count):
+        return wait_for(lambda: v.stderr_lines() if len(v.stderr_lines()) >= count else None,
+                        what="%d lines on standard error" % count)
+
+    def test_f12_saves_the_frame_beside_the_executable(self):
+        with Viewer() as v:
+            frame = wait_for_still(v)
+            v.tap("F12")
+            lines = self.saved(v, 1)
+            self.assertEqual(len(lines), 1, lines)
+            match = re.fullmatch(r"quor: picture saved as (.*)", lines[0])
+            self.assertTrue(match, lines[0])
+            path = match.group(1)
+            self.assertEqual(os.path.dirname(path), v.folder)
+            self.assertRegex(os.path.basename(path), r"^quor-\d{8}-\d{6}(-\d+)?\.png$")
+            picture = read_png(path)
+            self.assertEqual((picture.width, picture.height), v.client_size())
+            # The same scene as on the screen; only the frame-rate text may differ.
+            rows = picture.height - 24
+            self.assertLess(picture.crop(0, 0, picture.width, rows).difference(
+                frame.crop(0, 0, frame.width, rows)), 1)
+
+    def test_a_second_picture_gets_a_name_of_its_own(self):
+        with Viewer() as v:
+            wait_for_still(v)
+            v.tap("F12")
+            self.saved(v, 1)
+            v.tap("F12")
+            lines = self.saved(v, 2)
+            paths = [line.rsplit(" ", 1)[1] for line in lines]
+            self.assertNotEqual(paths[0], paths[1])
+            self.assertTrue(all(os.path.isfile(p) for p in paths))
+
+    def test_a_folder_that_cannot_be_written_gives_one_line_and_the_viewer_goes_on(self):
+        with Viewer(read_only=True) as v:
+            wait_for_still(v)
+            v.tap("F12")
+            lines = self.saved(v, 1)
+            self.assertEqual(len(lines), 1, lines)
+            self.assertRegex(lines[0], r"^quor: cannot save the picture .*quor-\d{8}-\d{6}"
+                                       r"\.png: Permission denied$")
+            self.assertFalse([n for n in os.listdir(v.folder) if n.endswith(".png")])
+            show_help(v)  # still drawing, still answering keys
+            self.assertIsNone(v.proc.poll())
+
+
+class HelpTest(ViewerTestCase):
+    def test_f1_shows_the_key_list_and_hides_it_again(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            self.assertLess(white_in(start, PANEL), 0.005)  # off at start
+            shown = show_help(v)
+            self.assertGreater(white_in(shown, PANEL), 0.02)
+            # Over the scene, not instead of it.
+            self.assertEqual(outside_panel(shown).data, outside_panel(start).data)
+            v.tap("F1")
+            wait_for(lambda: same_scene(v.screenshot(), start), what="the key list to go")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,87 @@
+// PNG files as another decoder reads them back.
+#include "platform/png_writer.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+bool decode(const std::string& path, Decoded& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+class PngWriter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("quor-png-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+TEST_F(PngWriter, RowsComeBackTopFirstWithEveryByte) {
+    // Widths whose rows are not a multiple of four bytes, and a single pixel.
+    for (const auto& [width, height] : {std::pair{3, 2}, std::pair{5, 3}, std::pair{1, 1}}) {
+        std::vector<std::uint8_t> rgb(std::size_t(width * height * 3));
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            rgb[i] = std::uint8_t(i * 37 + 11);
+        }
+        const std::string path = (folder_ / "picture.png").string();
+        std::string error;
+        ASSERT_TRUE(writePng(path, width, height, rgb.data(), error)) << error;
+        Decoded back;
+        ASSERT_TRUE(decode(path, back));
+        EXPECT_EQ(back.width, width);
+        EXPECT_EQ(back.height, height);
+        EXPECT_EQ(back.rgb, rgb) << width << "x" << height;
+    }
+}
+
+TEST_F(PngWriter, FailuresGiveAReasonAndLeaveNoFile) {
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    const struct {
+        std::string path;
+        int width, height;
+        std::string reason;
+    } cases[] = {
+        {(folder_ / "missing" / "picture.png").string(), 1, 1, "No such file or directory"},
+        {folder_.string(), 1, 1, "Is a directory"},
+        {(folder_ / "empty.png").string(), 0, 1, "the picture is empty"},
+        {(folder_ / "empty.png").string(), 1, 0, "the picture is empty"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(writePng(c.path, c.width, c.height, rgb, error)) << c.path;
+        EXPECT_EQ(error, c.reason) << c.path;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "empty.png"));
+    EXPECT_TRUE(fs::is_directory(folder_));
+}
+
+} // namespace
