@@ -70,21 +70,27 @@ class PageKeysTest(ViewerTestCase):
 
 class FullScreenTest(ViewerTestCase):
     def switch(self, v, size):
+        """Taps F11 and returns the first frame at rest of the new size that the scene fills
+        (a frame drawn before the resize is handled has it in the old viewport's corner, and
+        a frame read while it is being put on the screen can be half the old one)."""
         v.tap("F11")
         wait_for(lambda: v.client_size() == size, what="a client area of %dx%d" % size)
-        return wait_for(lambda: (lambda f: f if (f.width, f.height) == size else None)(
-            wait_for_still(v)), what="a frame of the new size")
+
+        def filled():
+            frame = wait_for_still(v)
+            fits = (frame.width, frame.height) == size and frame.fraction(is_clear) < 0.5
+            return frame if fits else None
+
+        return wait_for(filled, what="the scene to fill %dx%d" % size)
 
     def check_round_trip(self, v):
         wait_for_still(v)
         full = self.switch(v, v.root_size())
         self.assertEqual(v.root_position(), (0, 0))
-        # The scene fills the screen and the frame-rate text keeps the lower right corner.
-        self.assertLess(full.fraction(is_clear), 0.5)
+        # The frame-rate text keeps the lower right corner.
         text = full.crop(full.width - 52, full.height - 22, full.width, full.height - 8)
         self.assertGreater(text.fraction(lambda p: near(p, WHITE, 8)), 0.03)
-        windowed = self.switch(v, WINDOWED)
-        self.assertLess(windowed.fraction(is_clear), 0.5)
+        self.switch(v, WINDOWED)
 
     def test_without_a_window_manager(self):
         with Viewer() as v:
