@@ -126,6 +126,18 @@ class OverlayGl : public ViewGl {
         glClearDepth(0);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        modelviewDepth_ = glInteger(GL_MODELVIEW_STACK_DEPTH);
+        projectionDepth_ = glInteger(GL_PROJECTION_STACK_DEPTH);
+    }
+
+    // An overlay gives back both matrices and their stack entries, and leaves depth on.
+    void expectMatricesAsFoundAndDepthTestOn() const {
+        EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+        EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
+        EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX), projection_);
+        EXPECT_EQ(glInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth_);
+        EXPECT_EQ(glInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth_);
+        EXPECT_TRUE(glIsOn(GL_DEPTH_TEST));
     }
 
     struct Ink {
@@ -150,19 +162,13 @@ class OverlayGl : public ViewGl {
         return found;
     }
     std::array<GLfloat, 16> projection_{};
+    GLint modelviewDepth_ = 0, projectionDepth_ = 0;
 };
 
 TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
-    const GLint modelviewDepth = glInteger(GL_MODELVIEW_STACK_DEPTH);
-    const GLint projectionDepth = glInteger(GL_PROJECTION_STACK_DEPTH);
     drawFps(59.96);
 
-    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
-    EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
-    EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX), projection_);
-    EXPECT_EQ(glInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
-    EXPECT_EQ(glInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
-    EXPECT_TRUE(glIsOn(GL_DEPTH_TEST));
+    expectMatricesAsFoundAndDepthTestOn();
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(colour[0], 1);
@@ -199,20 +205,13 @@ TEST_F(OverlayGl, WithLightingTheTextIsTheAmbientGrey) {
 }
 
 TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn) {
-    const GLint modelviewDepth = glInteger(GL_MODELVIEW_STACK_DEPTH);
-    const GLint projectionDepth = glInteger(GL_PROJECTION_STACK_DEPTH);
     glEnable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     drawHelp();
 
-    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
-    EXPECT_EQ(glMatrix(GL_MODELVIEW_MATRIX), modelview_);
-    EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX), projection_);
-    EXPECT_EQ(glInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
-    EXPECT_EQ(glInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
-    EXPECT_TRUE(glIsOn(GL_DEPTH_TEST));
+    expectMatricesAsFoundAndDepthTestOn();
     EXPECT_TRUE(glIsOn(GL_LIGHTING));
     EXPECT_TRUE(glIsOn(GL_CULL_FACE));
     EXPECT_FALSE(glIsOn(GL_BLEND));
