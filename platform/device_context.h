@@ -9,12 +9,15 @@ struct DeviceContext {
     std::string caption;
     int clientWidth = 0;
     int clientHeight = 0;
-    unsigned long window = 0;      // the X window, made by SetPixelFormat; 0 again once destroyed
-    unsigned long colormap = 0;    // for the configuration's visual
-    void* config = nullptr;        // the GLXFBConfig the window was made with
-    bool shown = false;            // the first MapNotify has been seen
-    bool mapped = false;           // cleared by UnmapNotify, e.g. while minimized
-    bool fullscreen = false;       // as last asked, or as the window manager last said
-    bool fullscreenBySize = false; // no window manager: the window was moved over the screen
-    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0; // to go back to
+    unsigned long window = 0;   // the X window, made by SetPixelFormat; 0 again once destroyed
+    unsigned long colormap = 0; // for the configuration's visual
+    void* config = nullptr;     // the GLXFBConfig the window was made with
+    bool shown = false;         // the first MapNotify has been seen
+    bool mapped = false;        // cleared by UnmapNotify, e.g. while minimized
+
+    // Full screen: as last asked, or as the window manager last said; without a window
+    // manager the window was moved over the screen and goes back to the windowed rectangle.
+    bool fullscreen = false;
+    bool fullscreenBySize = false;
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
 };
