@@ -25,8 +25,12 @@ def outside_panel(image):
 def show_help(v):
     """Taps F1 and returns the first frame that shows the key list."""
     v.tap("F1")
-    return wait_for(lambda: (lambda f: f if white_in(f, PANEL) > 0.02 else None)(
-        v.screenshot()), what="the key list")
+
+    def shown():
+        frame = v.screenshot()
+        return frame if white_in(frame, PANEL) > 0.02 else None
+
+    return wait_for(shown, what="the key list")
 
 
 class MouseLookTest(ViewerTestCase):
