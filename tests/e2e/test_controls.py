@@ -5,6 +5,9 @@ import os
 import re
 import unittest
 
+from Xlib import X
+from Xlib.protocol import event as xevent
+
 from viewer import (Viewer, ViewerTestCase, is_clear, near, read_png, same_scene,
                     shift_between, wait_for, wait_for_change, wait_for_still)
 
@@ -113,6 +116,22 @@ class FullScreenTest(ViewerTestCase):
             wait_for(lambda: v.client_size() == WINDOWED, what="the window's size again")
             self.check_round_trip(v)
             wait_for(lambda: v.root_position() == placed, what="the window where it was")
+
+
+    def test_a_full_screen_the_window_manager_made_is_left_with_f11(self):
+        with Viewer(window_manager=True) as v:
+            wait_for_still(v)
+            # As the window manager's own key for full screen would: a _NET_WM_STATE request.
+            state = v.x.intern_atom("_NET_WM_STATE")
+            full = v.x.intern_atom("_NET_WM_STATE_FULLSCREEN")
+            root = v.x.screen().root
+            request = xevent.ClientMessage(window=v.window, client_type=state,
+                                           data=(32, [1, full, 0, 1, 0]))
+            root.send_event(request, event_mask=X.SubstructureRedirectMask |
+                            X.SubstructureNotifyMask)
+            v.x.sync()
+            wait_for(lambda: v.client_size() == v.root_size(), what="the screen's size")
+            self.switch(v, WINDOWED)
 
 
 class PictureTest(ViewerTestCase):
