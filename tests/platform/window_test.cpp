@@ -174,6 +174,28 @@ TEST_F(WindowTest, KeysAndButtonsComeOutOfThePumpInOrder) {
     EXPECT_EQ(events.log, expected);
 }
 
+TEST_F(WindowTest, ADragReportsEveryMoveAlsoPastTheWindowsEdgeUntilTheRelease) {
+    window->show(events);
+    auto to = [&](int x, int y) {
+        int rootX = 0, rootY = 0;
+        driver.rootPoint(xid(), x, y, &rootX, &rootY);
+        driver.movePointer(rootX, rootY);
+    };
+    to(50, 60);
+    driver.buttonDown(1);
+    to(80, 40);
+    to(400, 100); // beyond the right edge: the pressed button keeps the pointer's events here
+    driver.buttonUp(1);
+    to(500, 100); // outside and released: nothing
+    driver.sync();
+    const std::vector<std::string> expected = {
+        "move 50,60", "press 1 50,60", "move 80,40", "move 400,100", "mouse 1 400,100",
+    };
+    pumpUntil(expected.size());
+    window->pump(events);
+    EXPECT_EQ(events.log, expected);
+}
+
 TEST_F(WindowTest, KeypadGivesDigitsWithNumLockOnAndNavigationKeysWithItOff) {
     window->show(events);
     driver.tapKey(XK_KP_End); // NumLock is off on a fresh server
