@@ -6,7 +6,8 @@ import subprocess
 import tempfile
 import unittest
 
-from viewer import DATA_FILES, Viewer, ViewerTestCase, is_clear, wait_for_still
+from viewer import (DATA_FILES, ICON_SIZES, Viewer, ViewerTestCase, is_clear, read_png_rgb,
+                    wait_for_still)
 
 CMAKE = os.environ.get("QUOR_CMAKE", "cmake")
 BUILD_DIR = os.environ.get("QUOR_BUILD_DIR", "")
@@ -31,6 +32,10 @@ class InstallTest(ViewerTestCase):
         self.assertEqual(entry[0], "[Desktop Entry]")
         for line in ("Type=Application", "Name=Quor", "Exec=quor", "Icon=quor"):
             self.assertIn(line, entry)
+        for size in ICON_SIZES:
+            icon = os.path.join(self.prefix, "share", "icons", "hicolor", f"{size}x{size}",
+                                "apps", "quor.png")
+            self.assertEqual(read_png_rgb(icon)[:2], (size, size))
 
     def test_the_quor_command_starts_the_viewer_with_its_data(self):
         command = os.path.join(self.prefix, "bin", "quor")

@@ -20,6 +20,7 @@ DATA_FILES = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
               "TexCoords2.sng", "Texture2Id.sng",
               "wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
 CLEAR_RGB = (26, 51, 128)  # glClearColor(0.1, 0.2, 0.5) in 8 bits
+ICON_SIZES = (16, 32, 48)
 
 
 def wait_for(condition, timeout=20.0, what="condition"):
@@ -270,6 +271,28 @@ class Image:
                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
         with open(path, "wb") as f:
             f.write(png)
+
+
+def read_png_rgb(path):
+    """Width, height and top-down RGB bytes of an 8-bit RGB PNG without filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, chunks = 8, {}
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        crc = struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0]
+        assert zlib.crc32(kind + body) & 0xFFFFFFFF == crc, kind
+        chunks[kind] = chunks.get(kind, b"") + body
+        at += 12 + length
+    width, height, depth, colour, _, _, _ = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    assert (depth, colour) == (8, 2), path
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 3 * width + 1
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
+    assert all(row[0] == 0 for row in rows), "a filtered row"
+    return width, height, b"".join(row[1:] for row in rows)
 
 
 def near(rgb, target, tolerance=3):
