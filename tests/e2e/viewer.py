@@ -51,11 +51,11 @@ class ViewerTestCase(unittest.TestCase):
 class Xvfb:
     """A private X server on a free display number, with an optional window manager."""
 
-    def __init__(self, window_manager=False):
+    def __init__(self, window_manager=False, server_args=()):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *server_args],
             pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
