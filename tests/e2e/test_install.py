@@ -32,6 +32,9 @@ class InstallTest(ViewerTestCase):
         self.assertEqual(entry[0], "[Desktop Entry]")
         for line in ("Type=Application", "Name=Quor", "Exec=quor", "Icon=quor"):
             self.assertIn(line, entry)
+        check = subprocess.run(["desktop-file-validate", os.path.join(
+            self.prefix, "share", "applications", "quor.desktop")], capture_output=True, text=True)
+        self.assertEqual((check.returncode, check.stdout), (0, ""))
         for size in ICON_SIZES:
             icon = os.path.join(self.prefix, "share", "icons", "hicolor", f"{size}x{size}",
                                 "apps", "quor.png")
