@@ -22,18 +22,23 @@ class InstallTest(ViewerTestCase):
                        check=True, stdout=subprocess.DEVNULL)
 
     def test_files_land_where_the_desktop_looks_for_them(self):
+        installed = sorted(os.path.relpath(os.path.join(top, name), self.prefix)
+                           for top, _, names in os.walk(self.prefix) for name in names)
+        expected = sorted(["bin/quor", "share/applications/quor.desktop"] +
+                          ["lib/quor/" + name for name in DATA_FILES + ["quor"]] +
+                          [f"share/icons/hicolor/{s}x{s}/apps/quor.png" for s in ICON_SIZES])
+        self.assertEqual(installed, expected)
         lib = os.path.join(self.prefix, "lib", "quor")
-        self.assertEqual(sorted(os.listdir(lib)), sorted(DATA_FILES + ["quor"]))
         self.assertTrue(os.access(os.path.join(lib, "quor"), os.X_OK))
         command = os.path.join(self.prefix, "bin", "quor")
         self.assertEqual(os.path.realpath(command), os.path.join(os.path.realpath(lib), "quor"))
-        with open(os.path.join(self.prefix, "share", "applications", "quor.desktop")) as f:
+        desktop = os.path.join(self.prefix, "share", "applications", "quor.desktop")
+        with open(desktop) as f:
             entry = f.read().splitlines()
         self.assertEqual(entry[0], "[Desktop Entry]")
         for line in ("Type=Application", "Name=Quor", "Exec=quor", "Icon=quor"):
             self.assertIn(line, entry)
-        check = subprocess.run(["desktop-file-validate", os.path.join(
-            self.prefix, "share", "applications", "quor.desktop")], capture_output=True, text=True)
+        check = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
         self.assertEqual((check.returncode, check.stdout), (0, ""))
         for size in ICON_SIZES:
             icon = os.path.join(self.prefix, "share", "icons", "hicolor", f"{size}x{size}",
