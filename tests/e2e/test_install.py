@@ -45,6 +45,13 @@ class InstallTest(ViewerTestCase):
                                 "apps", "quor.png")
             self.assertEqual(read_png_rgb(icon)[:2], (size, size))
 
+    def test_the_quor_command_names_the_installed_folder(self):
+        run = subprocess.run([os.path.join(self.prefix, "bin", "quor"), "--help"],
+                             capture_output=True, text=True, timeout=20)
+        self.assertEqual(run.returncode, 0)
+        lib = os.path.realpath(os.path.join(self.prefix, "lib", "quor"))
+        self.assertIn(f"read from the program's folder, {lib}.", run.stdout)
+
     def test_the_quor_command_starts_the_viewer_with_its_data(self):
         command = os.path.join(self.prefix, "bin", "quor")
         with Viewer(command=[command]) as v:
