@@ -25,8 +25,8 @@ constexpr int VK_F12 = 123;
 constexpr int leftButton = 1;
 constexpr int rightButton = 2;
 
-bool fail(const char* what) {
-    std::fprintf(stderr, "quor: %s\n", what);
+bool fail(const std::string& what) {
+    std::fprintf(stderr, "quor: %s\n", what.c_str());
     return false;
 }
 
@@ -73,8 +73,9 @@ void FrmMain::load() {
 
 bool FrmMain::openSurface() {
     window_ = Window::create(caption, initialClientWidth, initialClientHeight);
-    if (!window_) {
-        return fail("cannot open the X display");
+    // The window system's own reason comes first: without GL no pixel format could match.
+    if (const std::string why = displayFailure(); !window_ || !why.empty()) {
+        return fail(why.empty() ? "cannot open the window" : why);
     }
     pfd = requestedPixelFormat();
     pixelFormat = ChoosePixelFormat(window_->hdc(), &pfd);

@@ -1,7 +1,16 @@
-// The program's only entry: create the main window and run its load event.
+// The program's only entry: answer --help or --version, or create the main window and run its
+// load event.
+#include "app/command_line.h"
 #include "app/frm_main.h"
+#include "platform/system.h"
 
-int main() {
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.action != CommandLine::Action::view) {
+        return answerCommandLine(line, executableFolder(), stdout, stderr);
+    }
     FrmMain form;
     form.load();
     return 0;

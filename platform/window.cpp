@@ -15,6 +15,10 @@ Window::~Window() {
     destroyX11Window(impl_->dc);
 }
 
+std::string displayFailure() {
+    return x11DisplayFailure();
+}
+
 std::unique_ptr<Window> Window::create(const std::string& caption, int clientWidth,
                                        int clientHeight) {
     if (!x11DisplayAvailable())

@@ -21,6 +21,11 @@ class WindowEvents {
     ~WindowEvents() = default;
 };
 
+// Why the window system cannot give the viewer an OpenGL window, in the user's words ("cannot
+// open the X display ':1'", "the X server has no GLX extension"); empty when nothing is known
+// to be missing.
+std::string displayFailure();
+
 class Window {
   public:
     // Opens the display; the X window itself is made by SetPixelFormat. Null without a display.

@@ -1,9 +1,11 @@
 // The process's one X connection and its framebuffer configurations.
 #include "platform/x11_display.h"
+#include "platform/x11_window.h"
 
 #include <X11/XKBlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +32,20 @@ Display* openDisplay() {
 Display* x11Display() {
     static Display* const display = openDisplay();
     return display;
+}
+
+std::string x11DisplayFailure() {
+    Display* display = x11Display();
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return "cannot open the X display: DISPLAY is not set";
+        return std::string("cannot open the X display '") + name + "'";
+    }
+    int errorBase = 0, eventBase = 0;
+    if (!glXQueryExtension(display, &errorBase, &eventBase))
+        return "the X server has no GLX extension";
+    return {};
 }
 
 int glxConfigs(GLXFBConfig** configs) {

@@ -3,6 +3,7 @@
 #include "platform/x11_display.h"
 #include "platform/x11_fullscreen.h"
 #include "platform/x11_keys.h"
+#include "resources/resources.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -76,14 +79,42 @@ void setWindowManagerHints(Display* display, ::Window window) {
     XFree(sizeHints);
     XFree(wmHints);
 
-    Atom deleteWindow = atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(display, window, &deleteWindow, 1);
+    // A close box that asks first, and a window manager that asks whether the viewer is alive.
+    Atom protocols[] = {atom("WM_DELETE_WINDOW"), atom("_NET_WM_PING")};
+    XSetWMProtocols(display, window, protocols, 2);
     const Atom normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
     XChangeProperty(display, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&normal), 1);
     const long pid = getpid();
     XChangeProperty(display, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+// _NET_WM_ICON from the embedded icon words; Xlib takes format-32 items as longs.
+void setIcon(Display* display, ::Window window) {
+    const auto bytes = findResource("ICON", "WINDOW");
+    std::vector<long> items(bytes.size() / 4);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &bytes[4 * i], 4);
+        items[i] = long(word);
+    }
+    XChangeProperty(display, window, atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+}
+
+// A window manager's _NET_WM_PING goes back to the root window unchanged but for its window.
+bool answerPing(Display* display, const XClientMessageEvent& message) {
+    if (message.message_type != atom("WM_PROTOCOLS") || message.format != 32 ||
+        Atom(message.data.l[0]) != atom("_NET_WM_PING"))
+        return false;
+    XEvent reply{};
+    reply.xclient = message;
+    reply.xclient.window = DefaultRootWindow(display);
+    XSendEvent(display, reply.xclient.window, False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+    XFlush(display);
+    return true;
 }
 
 // Waits for the window's MapNotify, leaving every other event queued; false on time-out.
@@ -128,6 +159,7 @@ bool createX11Window(DeviceContext& dc, void* config) {
     dc.config = config;
     setCaption(display, dc.window, dc.caption);
     setWindowManagerHints(display, dc.window);
+    setIcon(display, dc.window);
     XFlush(display);
     return dc.window != 0;
 }
@@ -227,6 +259,8 @@ bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, Wi
     }
     case ClientMessage: {
         const XClientMessageEvent& message = event.xclient;
+        if (answerPing(display, message))
+            return false;
         *out = {WindowEvent::Unload};
         return message.message_type == atom("WM_PROTOCOLS") && message.format == 32 &&
                Atom(message.data.l[0]) == atom("WM_DELETE_WINDOW");

@@ -3,6 +3,8 @@
 
 #include "platform/device_context.h"
 
+#include <string>
+
 // One window event in the viewer's terms.
 struct WindowEvent {
     enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove } kind;
@@ -12,6 +14,10 @@ struct WindowEvent {
 
 // True when the X display could be opened.
 bool x11DisplayAvailable();
+
+// "cannot open the X display ':1'" (the value of DISPLAY, or that it is unset) without a
+// display; "the X server has no GLX extension" without GLX; else empty.
+std::string x11DisplayFailure();
 
 // Creates the hidden top-level X window for dc with the GLXFBConfig's visual.
 bool createX11Window(DeviceContext& dc, void* config);

@@ -5,6 +5,7 @@ extern "C" {
 extern const std::uint8_t quorResourceGlextArb[], quorResourceGlextArbEnd[];
 extern const std::uint8_t quorResourceGlextExt[], quorResourceGlextExtEnd[];
 extern const std::uint8_t quorResourceGlextWglext[], quorResourceGlextWglextEnd[];
+extern const std::uint8_t quorResourceWindowIcon[], quorResourceWindowIconEnd[];
 }
 
 namespace {
@@ -20,6 +21,7 @@ const Resource kResources[] = {
     {"GLEXT", "ARB", quorResourceGlextArb, quorResourceGlextArbEnd},
     {"GLEXT", "EXT", quorResourceGlextExt, quorResourceGlextExtEnd},
     {"GLEXT", "WGLEXT", quorResourceGlextWglext, quorResourceGlextWglextEnd},
+    {"ICON", "WINDOW", quorResourceWindowIcon, quorResourceWindowIconEnd},
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from viewer import Viewer, ViewerTestCase, wait_for
+from viewer import Viewer, ViewerTestCase, wait_for, wait_for_still
 
 GEOMETRY = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
             "TexCoords2.sng", "Texture2Id.sng"]
@@ -23,6 +23,7 @@ class MissingDataTest(ViewerTestCase):
             for name in TEXTURES:
                 self.assertFalse(os.path.exists(os.path.join(v.folder, name)), name)
             self.assertIsNone(v.proc.poll())
+            wait_for_still(v)  # the loop runs: the tap falls in two passes
             v.tap("Escape")
             self.assertEqual(v.exit_status(), 0)
 
@@ -32,6 +33,7 @@ class MissingDataTest(ViewerTestCase):
             lines = v.log_lines()
             self.assertEqual(lines[0], "earlier line")
             self.assertTrue(lines[1].startswith("Texture Lost: "))
+            wait_for_still(v)
             v.tap("Escape")
             self.assertEqual(v.exit_status(), 0)
 

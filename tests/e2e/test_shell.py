@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from viewer import CAPTION, CLEAR_RGB, Viewer, ViewerTestCase, near, wait_for
+from viewer import CAPTION, CLEAR_RGB, Viewer, ViewerTestCase, near, wait_for, wait_for_still
 
 
 class ExecutableTest(ViewerTestCase):
@@ -24,7 +24,7 @@ class NoDisplayTest(ViewerTestCase):
         env = dict(os.environ, DISPLAY=":65000")  # no server there
         run = subprocess.run([quor], env=env, capture_output=True, timeout=20)
         self.assertNotEqual(run.returncode, 0)
-        self.assertEqual(run.stderr.decode().strip(), "quor: cannot open the X display")
+        self.assertEqual(run.stderr.decode().strip(), "quor: cannot open the X display ':65000'")
 
 
 class WindowTest(ViewerTestCase):
@@ -42,6 +42,7 @@ class WindowTest(ViewerTestCase):
 
     def test_escape_ends_the_process_with_status_0(self):
         with Viewer(with_data=False) as v:
+            wait_for_still(v)  # the loop runs: the tap falls in two passes
             v.tap("Escape")
             self.assertEqual(v.exit_status(), 0)
 

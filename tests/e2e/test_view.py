@@ -4,8 +4,8 @@ import os
 import time
 import unittest
 
-from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, shift_between, wait_for,
-                    wait_for_still)
+from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, same_scene, shift_between,
+                    wait_for, wait_for_still)
 
 WHITE = (255, 255, 255)
 AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
@@ -63,9 +63,11 @@ class MenuTest(ViewerTestCase):
 
     def test_lighting_turns_the_text_dark_grey(self):
         with Viewer() as v:
-            wait_for_still(v)
+            before = wait_for_still(v)
             self.choose(v, ["l"])
             frame = wait_for_still(v)
+            # The textured surfaces replace the lit colour: the scene itself does not change.
+            self.assertTrue(same_scene(before, frame))
             region = text_region(frame)
             self.assertLess(region.fraction(lambda p: near(p, WHITE, 8)), 0.005)
             self.assertGreater(region.fraction(lambda p: near(p, AMBIENT_GREY, 4)), 0.03)

@@ -20,6 +20,7 @@ DATA_FILES = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
               "TexCoords2.sng", "Texture2Id.sng",
               "wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
 CLEAR_RGB = (26, 51, 128)  # glClearColor(0.1, 0.2, 0.5) in 8 bits
+ICON_SIZES = (16, 32, 48)
 
 
 def wait_for(condition, timeout=20.0, what="condition"):
@@ -50,11 +51,11 @@ class ViewerTestCase(unittest.TestCase):
 class Xvfb:
     """A private X server on a free display number, with an optional window manager."""
 
-    def __init__(self, window_manager=False):
+    def __init__(self, window_manager=False, server_args=()):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *server_args],
             pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -357,6 +358,12 @@ def read_png(path):
             r, g, b = line[x * bpp:x * bpp + 3]
             bgrx += bytes((b, g, r, 0))
     return Image(width, height, bytes(bgrx))
+
+
+def read_png_rgb(path):
+    """Width, height and top-down RGB bytes of an 8-bit RGB(A) PNG."""
+    image = read_png(path)
+    return image.width, image.height, b"".join(bytes(p) for p in image.pixels())
 
 
 def near(rgb, target, tolerance=3):

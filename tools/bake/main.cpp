@@ -1,5 +1,6 @@
 // quor-bake: writes the viewer's ten scene data files.
 #include "tools/bake/bake_scene.h"
+#include "tools/bake/icon.h"
 #include "tools/bake/preview.h"
 #include "tools/bake/tga_write.h"
 
@@ -27,6 +28,9 @@ const char* const usage =
     "                   when --out is given too\n"
     "  --preview FILE   also render the view from the start position to a TGA file with a\n"
     "                   software ray caster, and print how much of it is sky\n"
+    "  --icons DIR      also write the program's icons into DIR: quor-16.png, quor-32.png,\n"
+    "                   quor-48.png and quor-icon.argb (the same pictures as the window's\n"
+    "                   _NET_WM_ICON words)\n"
     "  --help           show this text\n";
 
 int positiveNumber(const char* text, const char* option) {
@@ -43,7 +47,7 @@ int positiveNumber(const char* text, const char* option) {
 
 int main(int argc, char** argv) {
     BakeOptions options;
-    std::string out = ".", preview;
+    std::string out = ".", preview, icons;
     bool outGiven = false, bench = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
             bench = true;
         } else if (arg == "--preview") {
             preview = value();
+        } else if (arg == "--icons") {
+            icons = value();
         } else {
             std::fprintf(stderr, "quor-bake: unknown option '%s'\n%s", arg.c_str(), usage);
             return 2;
@@ -100,6 +106,8 @@ int main(int argc, char** argv) {
                         image.width, image.height, 100 * stats.share(-1), 100 * stats.share(0),
                         100 * stats.share(1), 100 * stats.share(2));
         }
+        if (!icons.empty())
+            writeIcons(baked, icons);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quor-bake: %s\n", e.what());
         return 1;

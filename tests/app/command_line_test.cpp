@@ -1,0 +1,100 @@
+// The command line: which arguments ask for what, and what each answer prints.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "quor");
+    return parseCommandLine(int(args.size()), args.data());
+}
+
+TEST(CommandLine, argumentsChooseTheAction) {
+    struct Case {
+        std::vector<const char*> args;
+        Action action;
+        const char* unknown;
+    };
+    const Case cases[] = {
+        {{}, Action::view, ""},
+        {{"--help"}, Action::help, ""},
+        {{"-h"}, Action::help, ""},
+        {{"--version"}, Action::version, ""},
+        {{"--verbose"}, Action::unknown, "--verbose"},
+        {{"-"}, Action::unknown, "-"},
+        {{""}, Action::unknown, ""},
+        {{"scene.sng"}, Action::unknown, "scene.sng"},
+        {{"--help", "--bogus"}, Action::unknown, "--bogus"},
+        {{"--HELP"}, Action::unknown, "--HELP"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.unknownArgument, c.unknown);
+    }
+}
+
+// What answerCommandLine writes to each stream, and its status.
+struct Answer {
+    int status;
+    std::string out, err;
+};
+
+std::string contents(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += char(c);
+    return text;
+}
+
+Answer answer(const CommandLine& line) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = answerCommandLine(line, "/opt/quor", out, err);
+    Answer a{status, contents(out), contents(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return a;
+}
+
+TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderAndTheLog) {
+    const Answer a = answer({Action::help, ""});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.out, usageText("/opt/quor"));
+    EXPECT_EQ(a.out.rfind("Usage: quor ", 0), 0u);
+    for (const char* part : {"Escape", "Q, Z", "keypad -", "Lighting", "Wireframe", "lightmap.tga",
+                             "/opt/quor", "Log.txt", "--version"})
+        EXPECT_NE(a.out.find(part), std::string::npos) << part;
+}
+
+TEST(CommandLine, versionIsOneLine) {
+    const Answer a = answer({Action::version, ""});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, std::string("quor ") + QUOR_VERSION + "\n");
+    EXPECT_EQ(a.err, "");
+}
+
+TEST(CommandLine, anUnknownOptionGetsTheUsageOnStandardErrorAndStatus2) {
+    const Answer a = answer({Action::unknown, "--bogus"});
+    EXPECT_EQ(a.status, 2);
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(a.err, "quor: unknown option '--bogus'\n" + usageText("/opt/quor"));
+}
+
+TEST(CommandLine, theViewerItselfPrintsNothing) {
+    const Answer a = answer({Action::view, ""});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out + a.err, "");
+}
+
+} // namespace

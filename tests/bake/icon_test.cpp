@@ -1,0 +1,75 @@
+// The icon's file formats: the window's icon words and the PNG of stored deflate blocks.
+#include "tools/bake/icon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+RgbImage gradient(int width, int height) {
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.rgb.insert(image.rgb.end(),
+                             {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)});
+    return image;
+}
+
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
+           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST(BakeIcon, windowIconWordsAreSizeThenOpaqueArgbTopRowFirst) {
+    RgbImage two = {2, 1, {0x11, 0x22, 0x33, 0xaa, 0xbb, 0xcc}};
+    RgbImage one = {1, 1, {1, 2, 3}};
+    const std::vector<std::uint8_t> expected = {
+        2, 0, 0, 0, 1, 0, 0, 0, 0x33, 0x22, 0x11, 0xff, 0xcc, 0xbb, 0xaa, 0xff, // 2 x 1
+        1, 0, 0, 0, 1, 0, 0, 0, 3,    2,    1,    0xff,                         // 1 x 1
+    };
+    EXPECT_EQ(encodeWindowIcon({two, one}), expected);
+}
+
+// Reads the PNG back: chunk order, IHDR, and the stored blocks' rows, which here span two
+// blocks (more than 65535 bytes).
+TEST(BakeIcon, pngHoldsTheRowsInStoredBlocks) {
+    const RgbImage image = gradient(200, 120);
+    const std::vector<std::uint8_t> png = encodePng(image);
+    const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    ASSERT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8), signature);
+    ASSERT_EQ(be32(png, 8), 13u);
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(be32(png, 16), 200u);
+    EXPECT_EQ(be32(png, 20), 120u);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 2); // RGB
+
+    const std::size_t idat = 8 + 12 + 13;
+    ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+    std::size_t at = idat + 8 + 2; // past the zlib header
+    std::vector<std::uint8_t> raw;
+    int blocks = 0;
+    for (bool last = false; !last; ++blocks) {
+        last = png[at] & 1;
+        EXPECT_EQ(png[at] >> 1, 0) << "stored block";
+        const std::size_t n = png[at + 1] | png[at + 2] << 8;
+        EXPECT_EQ(n ^ 0xffff, std::size_t(png[at + 3] | png[at + 4] << 8));
+        raw.insert(raw.end(), png.begin() + at + 5, png.begin() + at + 5 + n);
+        at += 5 + n;
+    }
+    EXPECT_EQ(blocks, 2);
+    ASSERT_EQ(raw.size(), 120u * (1 + 200 * 3));
+    for (int y = 0; y < 120; ++y) {
+        EXPECT_EQ(raw[y * 601], 0) << "filter None";
+        EXPECT_TRUE(std::equal(image.rgb.begin() + y * 600, image.rgb.begin() + (y + 1) * 600,
+                               raw.begin() + y * 601 + 1))
+            << "row " << y;
+    }
+    EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+"""The program's own words: --help, --version, a wrong option, and why it cannot start."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from viewer import ViewerTestCase, Xvfb
+
+
+class CommandLineTest(ViewerTestCase):
+    def setUp(self):
+        super().setUp()
+        # A copy of its own, so that the folder it names is known; no data files.
+        self.folder = os.path.realpath(tempfile.mkdtemp(prefix="quor-e2e-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        shutil.copy(os.path.join(os.environ["QUOR_BIN_DIR"], "quor"), self.folder)
+
+    def run_quor(self, *args, display=None):
+        """Runs the copy with the arguments; display None means DISPLAY unset."""
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        if display is not None:
+            env["DISPLAY"] = display
+        return subprocess.run([os.path.join(self.folder, "quor"), *args], env=env,
+                              capture_output=True, timeout=20, text=True)
+
+    def test_help_and_version_need_no_display(self):
+        for args in (["--help"], ["-h"]):
+            with self.subTest(args=args):
+                run = self.run_quor(*args)
+                self.assertEqual(run.returncode, 0)
+                self.assertEqual(run.stderr, "")
+                self.assertTrue(run.stdout.startswith("Usage: quor "))
+                for part in ("Escape", "Lighting", "Wireframe", "Vertices.sng",
+                             "Log.txt", self.folder + "."):
+                    self.assertIn(part, run.stdout)
+        run = self.run_quor("--version")
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertRegex(run.stdout, r"^quor \d+\.\d+\.\d+\n$")
+        # Nothing was written beside the program: no log, no empty geometry files.
+        self.assertEqual(os.listdir(self.folder), ["quor"])
+
+    def test_an_unknown_option_prints_the_usage_on_standard_error_with_status_2(self):
+        help_text = self.run_quor("--help").stdout
+        for arg in ("--bogus", "-x", "scene.sng"):
+            with self.subTest(arg=arg):
+                run = self.run_quor(arg, display=":65000")
+                self.assertEqual(run.returncode, 2)
+                self.assertEqual(run.stdout, "")
+                self.assertEqual(run.stderr, f"quor: unknown option '{arg}'\n" + help_text)
+
+    def test_without_a_display_the_message_names_it(self):
+        cases = [(":65000", "quor: cannot open the X display ':65000'\n"),
+                 ("", "quor: cannot open the X display: DISPLAY is not set\n"),
+                 (None, "quor: cannot open the X display: DISPLAY is not set\n")]
+        for display, message in cases:
+            with self.subTest(display=display):
+                run = self.run_quor(display=display)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr, message)
+
+    def test_an_x_server_without_glx_is_named_as_such(self):
+        xvfb = Xvfb(server_args=["-extension", "GLX"])
+        try:
+            run = self.run_quor(display=xvfb.name)
+        finally:
+            xvfb.close()
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr, "quor: the X server has no GLX extension\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
