@@ -4,7 +4,9 @@
 #include "glext/x86_opcodes.h"
 #include "platform/win32.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -12,11 +14,29 @@ std::int32_t addressOf(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// The one thunk state. A plain object, not a function's static: every emitted byte reaches it.
+ThunkState state;
+
+// thunkArgs as one element of 0. The array keeps its capacity, so that a later call with no
+// more arguments than an earlier one allocates nothing.
+void resetArguments() {
+    state.thunkArgs.resize(1);
+    state.thunkArgs[0] = 0;
+}
+
 // thunkArgs for the given arguments: index 0 holds 0, then the arguments in order.
-void setArguments(const std::vector<std::int32_t>& arguments) {
-    std::vector<std::int32_t>& args = thunkState().thunkArgs;
-    args.assign(arguments.size() + 1, 0);
-    std::copy(arguments.begin(), arguments.end(), args.begin() + 1);
+void setArguments(std::span<const std::int32_t> arguments) {
+    resetArguments();
+    for (const std::int32_t a : arguments)
+        state.thunkArgs.push_back(a);
+}
+
+// Releases the state's buffer and takes a fresh one of size bytes in its place. The buffer is
+// initialised from allocExec's result, not assigned it, so that allocExec writes the fields in
+// place: a copy would read them back right after they were stored, which stalls the processor.
+void renewThunkCode(std::size_t size) {
+    releaseExec(state.thunkCode);
+    ::new (&state.thunkCode) ExecBlock(allocExec(size));
 }
 
 std::int32_t runThunk(std::int32_t start) {
@@ -27,15 +47,13 @@ std::int32_t runThunk(std::int32_t start) {
 } // namespace
 
 ThunkState& thunkState() {
-    static ThunkState state;
     return state;
 }
 
 void resetThunkState() {
-    ThunkState& s = thunkState();
-    s.thunkArgs.assign(1, 0);
-    releaseExec(s.thunkCode);
-    s.thunkCode = allocExec(1);
+    ThunkState& s = state;
+    resetArguments();
+    renewThunkCode(1);
     s.thunkTarget = 0;
     s.thunkPos = 0;
 }
@@ -51,37 +69,39 @@ std::int32_t alignUp16(std::int32_t p) {
 }
 
 void emitByte(std::uint8_t b) {
-    ThunkState& s = thunkState();
-    s.thunkCode.data[s.thunkPos] = b;
+    ThunkState& s = state;
+    // Stored as char8_t, which aliases nothing else, so that the compiler may keep thunkPos in a
+    // register from one emitted byte to the next instead of reloading it after every store.
+    reinterpret_cast<char8_t*>(s.thunkCode.writable())[s.thunkPos] = static_cast<char8_t>(b);
     ++s.thunkPos;
 }
 
+// The bytes as they lie in memory on x86, least significant first; taken by shifts rather than
+// read back from a copy in memory, which would wait for the copy's store.
 void emitLong(std::int32_t v) {
-    std::uint8_t bytes[4];
-    std::memcpy(bytes, &v, sizeof bytes);
-    for (std::uint8_t b : bytes)
-        emitByte(b);
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8)
+        emitByte(static_cast<std::uint8_t>(u >> shift));
 }
 
 void emitCall(std::int32_t target) {
-    ThunkState& s = thunkState();
+    ThunkState& s = state;
     emitByte(x86::kCallRel32);
     const auto field = static_cast<std::uint32_t>(addressOf(&s.thunkCode.data[s.thunkPos]));
     emitLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(target) - field - 4));
 }
 
 std::int32_t buildThunk() {
-    ThunkState& s = thunkState();
+    ThunkState& s = state;
     const std::size_t n = s.thunkArgs.size() - 1;
-    releaseExec(s.thunkCode);
-    s.thunkCode = allocExec(thunkBufferSize(n));
+    renewThunkCode(thunkBufferSize(n));
     if (!s.thunkCode.data)
         return 0;
     const std::int32_t base = addressOf(s.thunkCode.data);
     const std::int32_t start = alignUp16(base);
     s.thunkPos = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) -
                                            static_cast<std::uint32_t>(base));
-    std::memset(s.thunkCode.data, x86::kInt3, static_cast<std::size_t>(s.thunkPos));
+    std::memset(s.thunkCode.writable(), x86::kInt3, static_cast<std::size_t>(s.thunkPos));
 
     // Drop CallWindowProcA's four window-procedure words, keeping its return address on top.
     emitByte(x86::kPopEax);
@@ -99,9 +119,9 @@ std::int32_t buildThunk() {
     return start;
 }
 
-std::int32_t callByAddress(std::int32_t address, const std::vector<std::int32_t>& arguments) {
+std::int32_t callByAddress(std::int32_t address, std::span<const std::int32_t> arguments) {
     resetThunkState();
-    thunkState().thunkTarget = address;
+    state.thunkTarget = address;
     setArguments(arguments);
     if (address == 0) // an earlier lookup failed: there is nothing to call
         return 0;
@@ -109,9 +129,9 @@ std::int32_t callByAddress(std::int32_t address, const std::vector<std::int32_t>
     return start ? runThunk(start) : 0;
 }
 
-std::int32_t callByName(const std::string& name, const std::vector<std::int32_t>& arguments) {
+std::int32_t callByName(const std::string& name, std::span<const std::int32_t> arguments) {
     resetThunkState();
-    ThunkState& s = thunkState();
+    ThunkState& s = state;
     s.thunkTarget = static_cast<std::int32_t>(wglGetProcAddress(name.c_str()));
     if (s.thunkTarget == 0) {
         MessageBoxA(nullptr, "Function entry not found", "Quor", MB_OK | MB_ICONERROR);

@@ -34,9 +34,10 @@ void extActiveTexture(std::int32_t texture) {
     table().glActiveTextureARB(texture);
 }
 
-// Through a call thunk, not the entry table; an address of 0 calls nothing.
+// Through a call thunk, not the entry table; an address of 0 calls nothing. The one-element
+// list lives on the stack for the call.
 void extClientActiveTexture(std::int32_t texture) {
-    const std::vector<std::int32_t> arguments{texture};
+    const std::int32_t arguments[1] = {texture};
     callByAddress(pfnClientActiveTexture, arguments);
 }
 

@@ -2,14 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 class ClsGLext_ARB;
 
-// Calls the entry point with 32-bit arguments through a thunk written for the call.
-std::int32_t callByName(const std::string& name, const std::vector<std::int32_t>& arguments);
-std::int32_t callByAddress(std::int32_t address, const std::vector<std::int32_t>& arguments);
+// Calls the entry point with 32-bit arguments through a thunk written for the call. The
+// arguments come as any contiguous list: a vector, an array, or a braced list of values.
+std::int32_t callByName(const std::string& name, std::span<const std::int32_t> arguments);
+std::int32_t callByAddress(std::int32_t address, std::span<const std::int32_t> arguments);
+inline std::int32_t callByName(const std::string& name,
+                               std::initializer_list<std::int32_t> arguments) {
+    return callByName(name, std::span(arguments.begin(), arguments.size()));
+}
+inline std::int32_t callByAddress(std::int32_t address,
+                                  std::initializer_list<std::int32_t> arguments) {
+    return callByAddress(address, std::span(arguments.begin(), arguments.size()));
+}
 
 // Looks up glClientActiveTexture once; needs the current context.
 void initClientActiveTexture();

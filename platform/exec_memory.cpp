@@ -1,14 +1,22 @@
-// A ring over one read-write-execute mapping: each block starts where the last one ended, so a
-// released block is not handed out again until the ring wraps round.
+// A ring over one shared memory object mapped twice: a read-write view where the bytes are
+// written and a read-execute view where they run, so that no page is ever writable and
+// executable at once. Each block starts after the last one, so a released block is not handed
+// out again until the ring wraps round; the ring wraps round within its first few pages while
+// blocks fit there, so that the memory being written stays in the processor's caches.
 #include "platform/exec_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
+
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kHotSpan = 8192; // where the ring wraps round when blocks fit below it
+constexpr std::size_t kMaxHeld = 8;    // more blocks held at once are refused
 
 struct Span {
     std::size_t offset;
@@ -16,24 +24,48 @@ struct Span {
 };
 
 struct Arena {
-    std::uint8_t* base = nullptr;
+    std::uint8_t* code = nullptr;  // the read-execute view
+    std::uint8_t* write = nullptr; // the read-write view of the same pages
     std::size_t cursor = 0;
-    std::vector<Span> held;
+    Span held[kMaxHeld];
+    std::size_t heldCount = 0;
     int mappings = 0;
+    bool tried = false; // mapping is attempted once: a refusal stays a refusal
 };
 
-Arena& arena() {
-    static Arena a;
-    return a;
+Arena arena;
+
+void sayRefused(const char* what) {
+    std::fprintf(stderr,
+                 "quor: the system refused %s for the call thunks (%s); calls through "
+                 "them are skipped\n",
+                 what, std::strerror(errno));
 }
 
 bool mapArena(Arena& a) {
-    void* p = mmap(nullptr, kExecArenaSize, PROT_READ | PROT_WRITE | PROT_EXEC,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    a.tried = true;
+    const int fd = memfd_create("quor-thunks", MFD_CLOEXEC);
+    if (fd < 0) {
+        sayRefused("a shared memory object");
         return false;
-    a.base = static_cast<std::uint8_t*>(p);
-    a.held.reserve(16);
+    }
+    void* write = MAP_FAILED;
+    void* code = MAP_FAILED;
+    if (ftruncate(fd, kExecArenaSize) != 0) {
+        sayRefused("a shared memory object");
+    } else if ((write = mmap(nullptr, kExecArenaSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) ==
+               MAP_FAILED) {
+        sayRefused("writable memory");
+    } else if ((code = mmap(nullptr, kExecArenaSize, PROT_READ | PROT_EXEC, MAP_SHARED, fd, 0)) ==
+               MAP_FAILED) {
+        sayRefused("executable memory");
+        munmap(write, kExecArenaSize);
+    }
+    close(fd); // the mappings keep the object
+    if (code == MAP_FAILED)
+        return false;
+    a.write = static_cast<std::uint8_t*>(write);
+    a.code = static_cast<std::uint8_t*>(code);
     ++a.mappings;
     return true;
 }
@@ -42,44 +74,61 @@ bool mapArena(Arena& a) {
 bool isFree(const Arena& a, std::size_t offset, std::size_t size) {
     if (offset + size > kExecArenaSize)
         return false;
-    return std::none_of(a.held.begin(), a.held.end(), [&](const Span& s) {
-        return offset < s.offset + s.size && s.offset < offset + size;
-    });
+    for (std::size_t i = 0; i < a.heldCount; ++i) {
+        const Span& s = a.held[i];
+        if (offset < s.offset + s.size && s.offset < offset + size)
+            return false;
+    }
+    return true;
+}
+
+// The next block starts on a cache line past the one where the last block ended, so that
+// writing it never touches a line that holds code that just ran (the processor would throw
+// away what it had fetched); within that line it keeps the offset modulo 16 that packing the
+// blocks end to end would give, so blocks still come at every address modulo 16.
+std::size_t nextOffset(std::size_t cursor) {
+    const std::size_t line = (cursor + kCacheLine - 1) / kCacheLine * kCacheLine;
+    return line + cursor % 16;
 }
 
 } // namespace
 
 ExecBlock allocExec(std::size_t size) {
-    Arena& a = arena();
-    if (!a.base && !mapArena(a))
+    Arena& a = arena;
+    if (!a.code && (a.tried || !mapArena(a)))
         return {};
-    if (size == 0 || size > kExecArenaSize)
+    if (size == 0 || size > kExecArenaSize || a.heldCount == kMaxHeld)
         return {};
-    std::size_t offset = a.cursor;
-    if (!isFree(a, offset, size)) {
+    const std::size_t next = nextOffset(a.cursor);
+    std::size_t offset = next;
+    if (next + size > kHotSpan || !isFree(a, next, size)) {
         offset = 0; // wrap round
-        if (!isFree(a, offset, size))
-            return {};
+        if (!isFree(a, 0, size)) {
+            offset = next; // past the hot span, the rest of the arena
+            if (!isFree(a, next, size))
+                return {};
+        }
     }
-    a.held.push_back({offset, size});
+    a.held[a.heldCount++] = {offset, size};
     a.cursor = offset + size;
-    std::uint8_t* data = a.base + offset;
-    std::memset(data, 0, size);
-    return {data, size};
+    std::memset(a.write + offset, 0, size);
+    return {a.code + offset, size, a.write + offset};
 }
 
 void releaseExec(ExecBlock& block) {
-    Arena& a = arena();
+    Arena& a = arena;
     if (block.data) {
-        const std::size_t offset = static_cast<std::size_t>(block.data - a.base);
-        auto it = std::find_if(a.held.begin(), a.held.end(),
-                               [&](const Span& s) { return s.offset == offset; });
-        if (it != a.held.end())
-            a.held.erase(it);
+        const auto offset = static_cast<std::size_t>(block.data - a.code);
+        for (std::size_t i = 0; i < a.heldCount; ++i) {
+            if (a.held[i].offset == offset) {
+                a.held[i] = a.held[--a.heldCount];
+                break;
+            }
+        }
     }
     block = {};
 }
 
 int execArenaMappings() {
-    return arena().mappings;
+    return arena.mappings;
 }

@@ -11,16 +11,21 @@
 
 namespace {
 
+// The bytes run where they are not writable, and are written where they do not run: no page is
+// writable and executable at once.
 TEST(ExecMemory, blocksAreZeroedExecutableAndApart) {
     ExecBlock a = allocExec(100);
     ASSERT_NE(a.data, nullptr);
     EXPECT_EQ(a.size, 100u);
     for (std::size_t i = 0; i < a.size; ++i)
         ASSERT_EQ(a.data[i], 0);
-    EXPECT_EQ(pageProtection(a.data), PAGE_EXECUTE_READWRITE);
+    ASSERT_NE(a.writable(), a.data);
+    EXPECT_EQ(pageProtection(a.data), PAGE_EXECUTE_READ);
+    EXPECT_EQ(pageProtection(a.writable()), PAGE_READWRITE);
     // mov eax, 0x2A ; ret
     const std::uint8_t code[] = {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3};
-    std::memcpy(a.data, code, sizeof code);
+    std::memcpy(a.writable(), code, sizeof code);
+    EXPECT_EQ(std::memcmp(a.data, code, sizeof code), 0) << "both views show the same bytes";
     EXPECT_EQ(reinterpret_cast<int (*)()>(a.data)(), 42);
 
     ExecBlock b = allocExec(100);
@@ -39,6 +44,7 @@ TEST(ExecMemory, blocksAreZeroedExecutableAndApart) {
         releaseExec(c);
     }
     ASSERT_NE(c.data, nullptr) << "no block came back over the released one";
+    EXPECT_EQ(c.writable() - c.data, b.writable() - b.data) << "one offset between the views";
     EXPECT_TRUE(c.data >= b.data + b.size || c.data + c.size <= b.data);
     for (std::size_t i = 0; i < c.size; ++i)
         EXPECT_EQ(c.data[i], 0) << "zeroed although the memory was used before";
