@@ -7,6 +7,7 @@
 #include "resources/resources.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -25,16 +26,21 @@ template <class R> R fromWord(std::uint32_t word) {
         return static_cast<R>(word);
 }
 
-// Writes the jump over the first bytes of code, opening its pages for writing meanwhile.
-void writeJump(std::uint32_t code, std::int32_t target) {
+enum class Written { jump, refused, notRestored };
+
+// Writes the jump over the first bytes of code, opening its pages for writing meanwhile. When
+// the pages cannot be opened, nothing is written and the entry stays unbound.
+Written writeJump(std::uint32_t code, std::int32_t target) {
     void* at = reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
     std::uint32_t previous = 0;
     if (!VirtualProtect(at, kJumpStubSize, PAGE_EXECUTE_READWRITE, &previous))
-        return; // the entry stays unbound
+        return Written::refused;
     const auto stub = jumpStub(target);
     std::memcpy(at, stub.data(), stub.size());
     std::uint32_t ignored = 0;
-    VirtualProtect(at, kJumpStubSize, previous, &ignored);
+    if (!VirtualProtect(at, kJumpStubSize, previous, &ignored))
+        return Written::notRestored;
+    return Written::jump;
 }
 
 } // namespace
@@ -50,6 +56,17 @@ ClsGLext_ARB::ClsGLext_ARB() : table_(arbDispatchTable()) {
         patchEntry(static_cast<std::int16_t>(slot), static_cast<std::int32_t>(address));
         ++slot;
     }
+    // Said once per binding, that is once in the viewer's run.
+    if (refused_ > 0)
+        std::fprintf(stderr,
+                     "quor: the entry table's code could not be made writable; %d entries "
+                     "stay unbound\n",
+                     refused_);
+    if (notRestored_ > 0)
+        std::fprintf(stderr,
+                     "quor: the protection of the entry table's code could not be restored "
+                     "after binding %d entries\n",
+                     notRestored_);
 }
 
 std::int32_t ClsGLext_ARB::patchEntry(std::int16_t slot, std::int32_t target) {
@@ -58,8 +75,18 @@ std::int32_t ClsGLext_ARB::patchEntry(std::int16_t slot, std::int32_t target) {
     const std::uint32_t code = table_[slot - 1];
     const bool isEntry = slot >= kFirstEntrySlot && slot <= kLastEntrySlot;
     // Never a jump to address 0: such an entry keeps its stub.
-    if (isEntry && target != 0 && code != static_cast<std::uint32_t>(target))
-        writeJump(code, target);
+    if (isEntry && target != 0 && code != static_cast<std::uint32_t>(target)) {
+        switch (writeJump(code, target)) {
+        case Written::refused:
+            ++refused_;
+            break;
+        case Written::notRestored:
+            ++notRestored_;
+            break;
+        case Written::jump:
+            break;
+        }
+    }
     return static_cast<std::int32_t>(code);
 }
 

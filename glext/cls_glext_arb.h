@@ -10,7 +10,8 @@
 class ClsGLext_ARB {
   public:
     // Binds every entry to what wglGetProcAddress gives for the names of the "ARB" list;
-    // needs the current context. An entry that gets 0 keeps its stub, which does nothing.
+    // needs the current context. An entry that gets 0 keeps its stub, which does nothing, and
+    // so does one whose code the system refuses to make writable (said on standard error).
     ClsGLext_ARB();
     ClsGLext_ARB(const ClsGLext_ARB&) = delete;
     ClsGLext_ARB& operator=(const ClsGLext_ARB&) = delete;
@@ -34,6 +35,8 @@ class ClsGLext_ARB {
 
     const std::uint32_t* table_;
     std::uint32_t references_ = 1;
+    int refused_ = 0;     // entries whose code the system refused to make writable
+    int notRestored_ = 0; // entries bound whose code's protection could not be restored
 
     friend struct ClsGLext_ARBAccess;
 };

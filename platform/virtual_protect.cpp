@@ -1,4 +1,9 @@
 // VirtualProtect over mprotect: the whole pages that hold the bytes change together.
+//
+// mprotect does not tell the previous protection, so it is read from /proc/self/maps. The
+// program's own code pages change protection only through here (binding the entry table writes
+// over them), so their protections are read once and then kept up to date; other pages are
+// looked up in the map each time.
 #include "platform/virtual_protect.h"
 #include "platform/win32.h"
 
@@ -6,6 +11,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
+
+extern "C" char __executable_start[]; // the linker's bounds of the program's code
+extern "C" char etext[];
 
 namespace {
 
@@ -44,38 +53,117 @@ std::uint32_t fromPermissions(const char perms[4]) {
     return r ? PAGE_READONLY : PAGE_NOACCESS;
 }
 
-} // namespace
+std::uintptr_t pageSize() {
+    static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
 
-std::uint32_t pageProtection(const void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+// Calls each(from, to, protection) for every mapping of the process, in address order; false
+// when the map cannot be read.
+template <class Each> bool forEachMapping(Each each) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
     if (!maps)
-        return PAGE_NOACCESS;
-    std::uint32_t result = PAGE_NOACCESS;
+        return false;
     char line[512];
     while (std::fgets(line, sizeof line, maps)) {
         std::uintmax_t from = 0, to = 0;
         char perms[5] = {};
-        if (std::sscanf(line, "%jx-%jx %4s", &from, &to, perms) == 3 && from <= at && at < to) {
-            result = fromPermissions(perms);
+        if (std::sscanf(line, "%jx-%jx %4s", &from, &to, perms) == 3 &&
+            !each(static_cast<std::uintptr_t>(from), static_cast<std::uintptr_t>(to),
+                  fromPermissions(perms)))
             break;
-        }
     }
     std::fclose(maps);
-    return result;
+    return true;
 }
 
+// The protections of the program's own code pages, one per page; empty until first read.
+class CodePages {
+  public:
+    CodePages()
+        : first_(reinterpret_cast<std::uintptr_t>(__executable_start) & ~(pageSize() - 1)),
+          end_((reinterpret_cast<std::uintptr_t>(etext) + pageSize() - 1) & ~(pageSize() - 1)) {}
+
+    bool holds(std::uintptr_t page) const { return first_ <= page && page < end_; }
+
+    // The protection of a page that holds() names; false when the map cannot be read.
+    bool protection(std::uintptr_t page, std::uint32_t* protection) {
+        if (protections_.empty() && !read())
+            return false;
+        *protection = protections_[(page - first_) / pageSize()];
+        return true;
+    }
+
+    // Records a change made to the pages [from, to).
+    void changed(std::uintptr_t from, std::uintptr_t to, std::uint32_t protection) {
+        if (protections_.empty())
+            return; // read whole when first needed
+        for (std::uintptr_t page = from; page < to; page += pageSize())
+            if (holds(page))
+                protections_[(page - first_) / pageSize()] = protection;
+    }
+
+  private:
+    bool read() {
+        std::vector<std::uint32_t> found((end_ - first_) / pageSize(), PAGE_NOACCESS);
+        const bool ok =
+            forEachMapping([&](std::uintptr_t from, std::uintptr_t to, std::uint32_t protection) {
+                for (std::uintptr_t page = from; page < to && page < end_; page += pageSize())
+                    if (holds(page))
+                        found[(page - first_) / pageSize()] = protection;
+                return from < end_;
+            });
+        if (ok)
+            protections_ = std::move(found);
+        return ok;
+    }
+
+    std::uintptr_t first_, end_;
+    std::vector<std::uint32_t> protections_;
+};
+
+CodePages& codePages() {
+    static CodePages pages;
+    return pages;
+}
+
+} // namespace
+
+bool readPageProtection(const void* address, std::uint32_t* protection) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    *protection = PAGE_NOACCESS;
+    return forEachMapping([&](std::uintptr_t from, std::uintptr_t to, std::uint32_t found) {
+        if (from <= at && at < to) {
+            *protection = found;
+            return false;
+        }
+        return true;
+    });
+}
+
+std::uint32_t pageProtection(const void* address) {
+    std::uint32_t protection = PAGE_NOACCESS;
+    readPageProtection(address, &protection);
+    return protection;
+}
+
+// Fails, changing nothing, when the previous protection cannot be told: a caller that restores
+// it afterwards would otherwise take the pages' access away.
 BOOL VirtualProtect(void* address, std::size_t size, std::uint32_t newProtect,
                     std::uint32_t* oldProtect) {
     int prot = 0;
     if (!toProt(newProtect, &prot) || size == 0)
         return 0;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t page = pageSize();
     const auto first = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(address) + size + page - 1) & ~(page - 1);
-    const std::uint32_t previous = pageProtection(address);
-    if (mprotect(reinterpret_cast<void*>(first), end - first, prot) != 0)
+    CodePages& code = codePages();
+    std::uint32_t previous = PAGE_NOACCESS;
+    const bool known = code.holds(first) ? code.protection(first, &previous)
+                                         : readPageProtection(address, &previous);
+    if (!known || mprotect(reinterpret_cast<void*>(first), end - first, prot) != 0)
         return 0;
+    code.changed(first, end, newProtect);
     if (oldProtect)
         *oldProtect = previous;
     return 1;

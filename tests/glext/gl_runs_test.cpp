@@ -13,6 +13,7 @@
 #include "glext/mdl_ext.h"
 #include "platform/message_box.h"
 #include "platform/proc_address.h"
+#include "platform/virtual_protect.h"
 #include "platform/wgl_pixel_format_arb.h"
 #include "platform/win32.h"
 #include "platform/x11_display.h"
@@ -20,9 +21,13 @@
 
 #include <GL/gl.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -368,6 +373,102 @@ TEST_F(GlRuns, theDriversExtensionsAreListedAndFound) {
     EXPECT_FALSE(initMultisample(0, 0, 0, 0));
     EXPECT_FALSE(arbMultisampleSupported);
     EXPECT_TRUE(gl->makeCurrent());
+}
+
+// No free file descriptor while it lives: the soft limit is lowered and every descriptor below it
+// taken, so that opening any file fails with EMFILE.
+class DescriptorsExhausted {
+  public:
+    DescriptorsExhausted() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = 256;
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = dup(0)) >= 0;)
+            taken_.push_back(fd);
+        exhausted_ = errno == EMFILE;
+    }
+    ~DescriptorsExhausted() {
+        for (int fd : taken_)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    bool exhausted() const { return exhausted_; }
+
+  private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+    bool exhausted_ = false;
+};
+
+// What a child process checks; it ends with status 0 when every check held.
+bool check(bool holds, const char* what) {
+    if (!holds)
+        std::fprintf(stderr, "failed: %s\n", what);
+    return holds;
+}
+
+// Binds the entry table in a fresh process, where the protections of the program's code have not
+// been read yet, with no descriptor left to read them: every entry stays unbound, its code and
+// its protection as they were, and calling one does nothing. Once descriptors are free again,
+// binding works.
+TEST_F(GlRuns, bindingWithoutAFreeDescriptorLeavesTheEntriesUnboundAndCallable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: nothing read before
+    const auto child = [] {
+        const std::uint32_t* table = arbDispatchTable();
+        const std::uint32_t entry1 = table[slotOfEntry(1) - 1];
+        const Bytes before = codeAt(entry1, 10);
+        bool ok = true;
+        ClsGLext_ARB* object = nullptr;
+        {
+            DescriptorsExhausted none;
+            ok &= check(none.exhausted(), "descriptors exhausted");
+            object = new ClsGLext_ARB();
+        }
+        ok &= check(codeAt(entry1, 10) == before, "entry 1 keeps its stub");
+        ok &= check(pageProtection(reinterpret_cast<void*>(entry1)) == PAGE_EXECUTE_READ,
+                    "the code keeps its protection");
+        object->glActiveTextureARB(GL_TEXTURE1_ARB); // the stub: returns, does nothing
+        ok &= check(integer(GL_ACTIVE_TEXTURE) == GL_TEXTURE0_ARB, "the call did nothing");
+        ClsGLext_ARB* again = new ClsGLext_ARB();
+        again->glActiveTextureARB(GL_TEXTURE1_ARB);
+        ok &= check(integer(GL_ACTIVE_TEXTURE) == GL_TEXTURE1_ARB, "bound with descriptors free");
+        std::fflush(stderr);
+        _exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0),
+                "^quor: the entry table's code could not be made writable; 203 entries stay "
+                "unbound\n$");
+}
+
+// The protections of the program's code are read once: after one binding, a later one needs no
+// descriptor at all.
+TEST_F(GlRuns, bindingReadsTheCodesProtectionsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = [] {
+        const std::uint32_t entry1 = arbDispatchTable()[slotOfEntry(1) - 1];
+        const Bytes stub = codeAt(entry1, 10);
+        new ClsGLext_ARB();
+        // Unbind entry 1 again, so that the next binding has to write it.
+        void* at = reinterpret_cast<void*>(entry1);
+        std::uint32_t previous = 0, ignored = 0;
+        bool ok = check(VirtualProtect(at, stub.size(), PAGE_EXECUTE_READWRITE, &previous),
+                        "opened entry 1");
+        std::memcpy(at, stub.data(), stub.size());
+        ok &= check(VirtualProtect(at, stub.size(), previous, &ignored), "closed entry 1");
+        ClsGLext_ARB* object = nullptr;
+        {
+            DescriptorsExhausted none;
+            ok &= check(none.exhausted(), "descriptors exhausted");
+            object = new ClsGLext_ARB();
+        }
+        object->glActiveTextureARB(GL_TEXTURE1_ARB);
+        ok &= check(integer(GL_ACTIVE_TEXTURE) == GL_TEXTURE1_ARB, "entry 1 bound again");
+        ok &= check(pageProtection(at) == PAGE_EXECUTE_READ, "the code's protection restored");
+        std::fflush(stderr);
+        _exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "^$");
 }
 
 // The thunk's memory comes from the arena: once warm, a call through a thunk or a bound entry
