@@ -1,5 +1,6 @@
 // GDI and WGL operations over GLX: pixel formats, rendering contexts and buffer swaps.
 #include "platform/device_context.h"
+#include "platform/glx_server_configs.h"
 #include "platform/pixel_format_match.h"
 #include "platform/win32.h"
 #include "platform/x11_display.h"
@@ -15,36 +16,22 @@ struct GlContext {
 
 namespace {
 
-int configAttribute(Display* display, GLXFBConfig config, int attribute) {
-    int value = 0;
-    glXGetFBConfigAttrib(display, config, attribute, &value);
-    return value;
-}
-
-FramebufferTraits traitsOf(Display* display, GLXFBConfig config) {
-    FramebufferTraits t;
-    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-    t.drawsToWindow =
-        visual && (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT);
-    t.nativeDepth = visual && visual->depth == DefaultDepth(display, DefaultScreen(display));
-    if (visual)
-        XFree(visual);
-    t.rgba = configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT;
-    t.doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER);
-    t.stereo = configAttribute(display, config, GLX_STEREO);
-    t.caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT) != GLX_NONE;
-    t.red = configAttribute(display, config, GLX_RED_SIZE);
-    t.green = configAttribute(display, config, GLX_GREEN_SIZE);
-    t.blue = configAttribute(display, config, GLX_BLUE_SIZE);
-    t.alpha = configAttribute(display, config, GLX_ALPHA_SIZE);
-    t.depth = configAttribute(display, config, GLX_DEPTH_SIZE);
-    t.stencil = configAttribute(display, config, GLX_STENCIL_SIZE);
-    t.accum = configAttribute(display, config, GLX_ACCUM_RED_SIZE) +
-              configAttribute(display, config, GLX_ACCUM_GREEN_SIZE) +
-              configAttribute(display, config, GLX_ACCUM_BLUE_SIZE) +
-              configAttribute(display, config, GLX_ACCUM_ALPHA_SIZE);
-    t.samples = configAttribute(display, config, GLX_SAMPLES);
-    return t;
+// The 1-based index among the GL library's configurations of the one with this id; 0 when the
+// library does not offer it. One lookup by id, then a search of the list it already holds.
+int formatWithId(Display* display, int id) {
+    const int wanted[] = {GLX_FBCONFIG_ID, id, None};
+    int found = 0;
+    GLXFBConfig* match = glXChooseFBConfig(display, DefaultScreen(display), wanted, &found);
+    if (!match)
+        return 0;
+    GLXFBConfig* configs = nullptr;
+    const int count = glxConfigs(&configs);
+    int format = 0;
+    for (int i = 0; i < count && found > 0 && format == 0; ++i)
+        if (configs[i] == match[0])
+            format = i + 1;
+    XFree(match);
+    return format;
 }
 
 // The configuration behind a 1-based pixel format index, null when out of range.
@@ -60,13 +47,19 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
     Display* display = x11Display();
     if (!hdc || !pfd || !display)
         return 0;
-    GLXFBConfig* configs = nullptr;
-    const int count = glxConfigs(&configs);
+    // Ranked from the server's description of every configuration; the closest that the GL
+    // library offers too is the one chosen, in the library's numbering.
+    const std::vector<ServerFbConfig> server = serverFbConfigs(display, DefaultScreen(display));
     std::vector<FramebufferTraits> traits;
-    traits.reserve(count);
-    for (int i = 0; i < count; ++i)
-        traits.push_back(traitsOf(display, configs[i]));
-    return closestPixelFormat(traits, *pfd);
+    traits.reserve(server.size());
+    for (const ServerFbConfig& c : server)
+        traits.push_back(c.traits);
+    for (int best; (best = closestPixelFormat(traits, *pfd)) != 0;) {
+        if (const int format = formatWithId(display, server[best - 1].id))
+            return format;
+        traits[best - 1].drawsToWindow = false; // not offered: rank the rest
+    }
+    return 0;
 }
 
 BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
