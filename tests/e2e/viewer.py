@@ -92,10 +92,11 @@ class Viewer:
     """The viewer copied into a private folder, running on its own Xvfb."""
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
-                 read_only=False):
+                 read_only=False, launcher=()):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
-        user nobody, for whom the folder is read-only too)."""
+        user nobody, for whom the folder is read-only too). launcher: a command that runs the
+        viewer, given before it."""
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
         bin_dir = os.environ["QUOR_BIN_DIR"]
         shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
@@ -105,7 +106,7 @@ class Viewer:
         for name, content in (files or {}).items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(content)
-        command = command or [os.path.join(self.folder, "quor")]
+        command = [*launcher, *(command or [os.path.join(self.folder, "quor")])]
         if read_only:
             os.chmod(self.folder, 0o555)
             if os.getuid() == 0:
