@@ -4,7 +4,6 @@
 #include "glext/x86_opcodes.h"
 #include "platform/win32.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
