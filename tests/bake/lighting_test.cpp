@@ -25,10 +25,10 @@ SceneModel fixture(bool wall) {
 }
 
 float lightOnGround(const SceneModel& scene, Vec3 p, int skyRays = 1) {
-    TriangleBvh bvh(triangulate(scene.faces));
+    RayScene rays(triangulate(scene.faces));
     BakeSettings settings;
     settings.skyRays = skyRays;
-    return lightAt(scene, bvh, p, sAxis, tAxis, up, 7, settings).x;
+    return lightAt(scene, rays, p, sAxis, tAxis, up, 7, settings).x;
 }
 
 } // namespace
@@ -89,10 +89,10 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     scene.skyColor = {0.3f, 0.3f, 0.3f};
     scene.bounceColor = {0.1f, 0.1f, 0.1f};
     AtlasLayout atlas = packCharts(scene.faces);
-    TriangleBvh bvh(triangulate(scene.faces));
+    RayScene rays(triangulate(scene.faces));
     BakeSettings settings;
     settings.skyRays = 16;
-    LightmapTexels texels = bakeLightmap(scene, bvh, atlas, settings);
+    LightmapTexels texels = bakeLightmap(scene, rays, atlas, settings);
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {
         Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});

@@ -35,8 +35,8 @@ BakedScene bakeScene(const BakeOptions& options) {
     });
 
     start = Clock::now();
-    TriangleBvh bvh(baked.triangles);
-    LightmapTexels texels = bakeLightmap(baked.model, bvh, baked.atlas, options.light);
+    RayScene rays(baked.triangles, options.light.threads);
+    LightmapTexels texels = bakeLightmap(baked.model, rays, baked.atlas, options.light);
     baked.timings.lightmap = secondsSince(start);
     textures.join();
 

@@ -44,7 +44,7 @@ Vec3 skyRadiance(const SceneModel& scene, Vec3 direction) {
 
 } // namespace
 
-Vec3 lightAt(const SceneModel& scene, const TriangleBvh& bvh, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings) {
     constexpr float tMin = 0.01f;
     Vec3 origin = point + normal * settings.normalOffset;
@@ -56,7 +56,7 @@ Vec3 lightAt(const SceneModel& scene, const TriangleBvh& bvh, Vec3 point, Vec3 s
             continue;
         Vec3 direction = toLight * (1.0f / distance);
         float lambert = dot(normal, direction);
-        if (lambert <= 0 || bvh.occluded(origin, direction, tMin, distance - tMin))
+        if (lambert <= 0 || rays.occluded(origin, direction, tMin, distance - tMin))
             continue;
         float falloff =
             light.intensity / (distance * distance) * rangeWindow(distance, light.range);
@@ -71,7 +71,7 @@ Vec3 lightAt(const SceneModel& scene, const TriangleBvh& bvh, Vec3 point, Vec3 s
         float radius = std::sqrt(u1), phi = 2 * pi * u2;
         Vec3 direction = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
                          normal * std::sqrt(std::max(0.0f, 1 - u1));
-        if (bvh.occluded(origin, direction, tMin, skyRayLength))
+        if (rays.occluded(origin, direction, tMin, skyRayLength))
             sky = sky + scene.bounceColor;
         else
             sky = sky + skyRadiance(scene, direction);
@@ -102,8 +102,8 @@ bool lumelSamplePoint(const Face& face, int i, int j, Vec2& sample) {
     return true;
 }
 
-LightmapTexels bakeLightmap(const SceneModel& scene, const TriangleBvh& bvh,
-                            const AtlasLayout& atlas, const BakeSettings& settings) {
+LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
+                            const BakeSettings& settings) {
     LightmapTexels texels;
     texels.width = atlas.width;
     texels.height = atlas.height;
@@ -134,7 +134,7 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const TriangleBvh& bvh,
                                          mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU +
                                              static_cast<std::uint32_t>(j)));
                 int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
-                texels.at(x, y) = lightAt(scene, bvh, facePoint(face, sample), face.sAxis,
+                texels.at(x, y) = lightAt(scene, rays, facePoint(face, sample), face.sAxis,
                                           face.tAxis, face.normal, seed, settings);
                 texels.stateAt(x, y) = lumelBaked;
             }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tools/bake/atlas_pack.h"
-#include "tools/bake/bvh.h"
+#include "tools/bake/ray_scene.h"
 #include "tools/bake/scene_model.h"
 
 #include <cstdint>
@@ -27,12 +27,12 @@ struct LightmapTexels {
 
 // Light arriving at a point of a surface with the given normal (sAxis, tAxis, normal: a frame).
 // seed varies the sky rays from one lumel to the next.
-Vec3 lightAt(const SceneModel& scene, const TriangleBvh& bvh, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
 
 // Bakes every lumel whose square touches its face; other lumels stay lumelEmpty.
-LightmapTexels bakeLightmap(const SceneModel& scene, const TriangleBvh& bvh,
-                            const AtlasLayout& atlas, const BakeSettings& settings);
+LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
+                            const BakeSettings& settings);
 
 // Where lumel (i, j) of a face is sampled; false when the lumel lies off the face.
 bool lumelSamplePoint(const Face& face, int i, int j, Vec2& sample);
