@@ -1,9 +1,9 @@
 #include "tools/bake/lightmap_bake.h"
+#include "tools/bake/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -65,17 +65,18 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
     // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
     const int n = std::max(settings.skyRays, 1);
     float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
-    Vec3 sky{};
+    std::vector<Vec3> directions(n);
     for (int k = 0; k < n; ++k) {
         float u1 = frac((k + 0.5f) / n + r1), u2 = frac(k * goldenFraction + r2);
         float radius = std::sqrt(u1), phi = 2 * pi * u2;
-        Vec3 direction = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
-                         normal * std::sqrt(std::max(0.0f, 1 - u1));
-        if (rays.occluded(origin, direction, tMin, skyRayLength))
-            sky = sky + scene.bounceColor;
-        else
-            sky = sky + skyRadiance(scene, direction);
+        directions[k] = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
+                        normal * std::sqrt(std::max(0.0f, 1 - u1));
     }
+    auto blocked = std::make_unique<bool[]>(n);
+    rays.occluded(origin, directions.data(), n, tMin, skyRayLength, blocked.get());
+    Vec3 sky{};
+    for (int k = 0; k < n; ++k)
+        sky = sky + (blocked[k] ? scene.bounceColor : skyRadiance(scene, directions[k]));
     return sum + sky * (1.0f / n);
 }
 
@@ -120,34 +121,22 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
         for (int j = 0; j < chartLumelsT(scene.faces[f]); ++j)
             jobs.push_back({static_cast<int>(f), j});
 
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-            const Face& face = scene.faces[jobs[k].chart];
-            const ChartRect& r = atlas.charts[jobs[k].chart];
-            int j = jobs[k].row;
-            for (int i = 0; i < chartLumelsS(face); ++i) {
-                Vec2 sample;
-                if (!lumelSamplePoint(face, i, j, sample))
-                    continue;
-                std::uint32_t seed = mix(static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
-                                         mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU +
-                                             static_cast<std::uint32_t>(j)));
-                int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
-                texels.at(x, y) = lightAt(scene, rays, facePoint(face, sample), face.sAxis,
-                                          face.tAxis, face.normal, seed, settings);
-                texels.stateAt(x, y) = lumelBaked;
-            }
+    parallelFor(jobs.size(), settings.threads, [&](std::size_t k) {
+        const Face& face = scene.faces[jobs[k].chart];
+        const ChartRect& r = atlas.charts[jobs[k].chart];
+        int j = jobs[k].row;
+        for (int i = 0; i < chartLumelsS(face); ++i) {
+            Vec2 sample;
+            if (!lumelSamplePoint(face, i, j, sample))
+                continue;
+            std::uint32_t seed = mix(
+                static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
+                mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU + static_cast<std::uint32_t>(j)));
+            int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
+            texels.at(x, y) = lightAt(scene, rays, facePoint(face, sample), face.sAxis, face.tAxis,
+                                      face.normal, seed, settings);
+            texels.stateAt(x, y) = lumelBaked;
         }
-    };
-    int threads = settings.threads > 0 ? settings.threads
-                                       : static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::clamp(threads, 1, 64);
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread& t : pool)
-        t.join();
+    });
     return texels;
 }

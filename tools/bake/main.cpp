@@ -93,10 +93,13 @@ int main(int argc, char** argv) {
             std::printf("lightmap %d x %d, fill %.1f%%, %d lumels baked, %d sky rays, %zu lights\n",
                         baked.atlas.width, baked.atlas.height, 100 * baked.atlasFill,
                         baked.bakedLumels, options.light.skyRays, baked.model.lights.size());
-            std::printf("model %.3f s, textures %.3f s, lightmap %.3f s (%.2f M lumels/s), "
+            std::printf("model %.3f s, textures %.3f s, rays %.3f s, lightmap %.3f s, "
                         "dilation %.3f s, total %.3f s\n",
-                        t.model, t.textures, t.lightmap, baked.bakedLumels / t.lightmap / 1e6,
-                        t.dilate, t.total);
+                        t.model, t.textures, t.rays, t.lightmap, t.dilate, t.total);
+            std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall, %.1f%% of the wall "
+                        "time on one thread\n",
+                        baked.bakedLumels / t.lightmap / 1e6, baked.bakedLumels / t.total / 1e6,
+                        100 * t.serialShare());
         }
         if (!preview.empty()) {
             PreviewStats stats;
