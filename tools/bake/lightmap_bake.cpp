@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -46,10 +47,42 @@ Vec3 skyRadiance(const SceneModel& scene, Vec3 direction) {
 
 Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings) {
+    std::vector<int> all(scene.lights.size());
+    std::iota(all.begin(), all.end(), 0);
+    return lightAt(scene, rays, point, sAxis, tAxis, normal, seed, settings, all);
+}
+
+std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset) {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Polygon2& polygon : face.polygons)
+        for (Vec2 corner : polygon) {
+            Vec3 p = facePoint(face, corner);
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    // A margin for rounding: a light kept in vain costs a distance, one lost would cost light.
+    const float margin = offset + 1;
+    std::vector<int> reaching;
+    for (std::size_t k = 0; k < scene.lights.size(); ++k) {
+        const PointLight& light = scene.lights[k];
+        Vec3 p = light.position, d{};
+        d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
+        d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
+        d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
+        if (length(d) < light.range)
+            reaching.push_back(static_cast<int>(k));
+    }
+    return reaching;
+}
+
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
+             std::span<const int> lights) {
     constexpr float tMin = 0.01f;
     Vec3 origin = point + normal * settings.normalOffset;
     Vec3 sum{};
-    for (const PointLight& light : scene.lights) {
+    for (int id : lights) {
+        const PointLight& light = scene.lights[id];
         Vec3 toLight = light.position - origin;
         float distance = length(toLight);
         if (distance >= light.range || distance <= 0)
@@ -80,7 +113,7 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
     return sum + sky * (1.0f / n);
 }
 
-bool lumelSamplePoint(const Face& face, int i, int j, Vec2& sample) {
+bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample) {
     constexpr float inset = 0.3f;
     Vec2 centre{i * lumelSize, j * lumelSize};
     float distance = 0;
@@ -117,24 +150,28 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
         int chart, row;
     };
     std::vector<Job> jobs;
+    std::vector<std::vector<int>> reaching(scene.faces.size());
+    parallelFor(scene.faces.size(), settings.threads, [&](std::size_t f) {
+        reaching[f] = lightsReaching(scene, scene.faces[f], settings.normalOffset);
+    });
     for (std::size_t f = 0; f < scene.faces.size(); ++f)
-        for (int j = 0; j < chartLumelsT(scene.faces[f]); ++j)
+        for (int j = 0; j < chartLumelsT(scene.faces[f], atlas.lumelSize); ++j)
             jobs.push_back({static_cast<int>(f), j});
 
     parallelFor(jobs.size(), settings.threads, [&](std::size_t k) {
         const Face& face = scene.faces[jobs[k].chart];
         const ChartRect& r = atlas.charts[jobs[k].chart];
         int j = jobs[k].row;
-        for (int i = 0; i < chartLumelsS(face); ++i) {
+        for (int i = 0; i < chartLumelsS(face, atlas.lumelSize); ++i) {
             Vec2 sample;
-            if (!lumelSamplePoint(face, i, j, sample))
+            if (!lumelSamplePoint(face, i, j, atlas.lumelSize, sample))
                 continue;
             std::uint32_t seed = mix(
                 static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
                 mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU + static_cast<std::uint32_t>(j)));
             int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
             texels.at(x, y) = lightAt(scene, rays, facePoint(face, sample), face.sAxis, face.tAxis,
-                                      face.normal, seed, settings);
+                                      face.normal, seed, settings, reaching[jobs[k].chart]);
             texels.stateAt(x, y) = lumelBaked;
         }
     });

@@ -6,6 +6,7 @@
 #include "tools/bake/scene_model.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct BakeSettings {
@@ -25,14 +26,24 @@ struct LightmapTexels {
     std::uint8_t& stateAt(int x, int y) { return state[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Light arriving at a point of a surface with the given normal (sAxis, tAxis, normal: a frame).
+// Light arriving at a point of a surface with the given normal (sAxis, tAxis, normal: a frame)
+// from the lights with the given indices into scene.lights, in that order, and the sky.
 // seed varies the sky rays from one lumel to the next.
 Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
+             std::span<const int> lights);
+// The same from every light of the scene.
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
+
+// The indices of the lights, in scene order, whose range reaches some point within `offset`
+// of the face: no other light adds to a lumel of it.
+std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset);
 
 // Bakes every lumel whose square touches its face; other lumels stay lumelEmpty.
 LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
                             const BakeSettings& settings);
 
-// Where lumel (i, j) of a face is sampled; false when the lumel lies off the face.
-bool lumelSamplePoint(const Face& face, int i, int j, Vec2& sample);
+// Where lumel (i, j) of a face's chart of the given lumel size is sampled; false when the
+// lumel lies off the face.
+bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample);
