@@ -6,7 +6,9 @@
 #include "tools/bake/scene_model.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct BakeSettings {
@@ -17,11 +19,21 @@ struct BakeSettings {
 
 enum LumelState : std::uint8_t { lumelEmpty = 0, lumelBaked = 1, lumelFilled = 2 };
 
+// An allocator whose resize leaves new elements unwritten: a large lightmap's memory is then
+// first written, page by page, by all threads rather than zeroed by one.
+template <typename T> struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UnwrittenAllocator<U>; };
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Linear light per lumel, rows from t = 0.
 struct LightmapTexels {
     int width = 0, height = 0;
-    std::vector<Vec3> light;
-    std::vector<std::uint8_t> state;
+    std::vector<Vec3, UnwrittenAllocator<Vec3>> light;
+    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> state;
     Vec3& at(int x, int y) { return light[static_cast<std::size_t>(y) * width + x]; }
     std::uint8_t& stateAt(int x, int y) { return state[static_cast<std::size_t>(y) * width + x]; }
 };
