@@ -46,8 +46,12 @@ class LargeSceneTest(ViewerTestCase):
             v.hold(["w"], 1.0)
             ahead = wait_for_still(v, timeout=60)
             self.assertGreater(ahead.difference(start), 5)
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(timeout=60), 0)
+            # Held until the viewer ends: a frame of this scene can outlast a quick tap.
+            v.key_down("Escape")
+            try:
+                self.assertEqual(v.exit_status(timeout=60), 0)
+            finally:
+                v.key_up("Escape")
 
 
 if __name__ == "__main__":

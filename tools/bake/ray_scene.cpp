@@ -53,11 +53,17 @@ RayScene::RayScene(const std::vector<Triangle>& triangles, int threads) {
         rtcReleaseGeometry(geometry);
     }
     rtcCommitScene(scene_);
-    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE)
+    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
+        release();
         throw std::runtime_error("Embree: cannot build the scene");
+    }
 }
 
 RayScene::~RayScene() {
+    release();
+}
+
+void RayScene::release() {
     rtcReleaseScene(scene_);
     rtcReleaseDevice(device_);
 }

@@ -29,6 +29,8 @@ class RayScene {
     RayHit nearest(Vec3 origin, Vec3 direction, float tMin) const;
 
   private:
+    void release();
+
     RTCDevice device_ = nullptr;
     RTCScene scene_ = nullptr;
 };
