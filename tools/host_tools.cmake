@@ -21,8 +21,11 @@ else()
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${quor_bake})
   if(BUILD_TESTING)
-    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
-      TEST_INCLUDE_FILES ${host_tools_dir}/tests/bake/CTestTestfile.cmake)
+    # The host tree's tests exist once it is configured, during the build.
+    set(host_tests ${PROJECT_BINARY_DIR}/host-tools-tests.cmake)
+    file(WRITE ${host_tests}
+         "include(\"${host_tools_dir}/tests/bake/CTestTestfile.cmake\" OPTIONAL)\n")
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${host_tests})
   endif()
 endif()
 
