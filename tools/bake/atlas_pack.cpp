@@ -82,7 +82,10 @@ AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize)
     long tooFine = fits / 2;
     while (fits - tooFine > 1) {
         long mid = (fits + tooFine) / 2;
-        (packAt(faces, stepSize(mid), maxSize, atlas) ? fits : tooFine) = mid;
+        if (packAt(faces, stepSize(mid), maxSize, atlas))
+            fits = mid;
+        else
+            tooFine = mid;
     }
     packAt(faces, stepSize(fits), maxSize, atlas);
     return atlas;
