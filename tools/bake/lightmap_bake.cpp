@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numeric>
 
 namespace {
@@ -98,18 +97,24 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
     // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
     const int n = std::max(settings.skyRays, 1);
     float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
-    std::vector<Vec3> directions(n);
-    for (int k = 0; k < n; ++k) {
-        float u1 = frac((k + 0.5f) / n + r1), u2 = frac(k * goldenFraction + r2);
-        float radius = std::sqrt(u1), phi = 2 * pi * u2;
-        directions[k] = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
-                        normal * std::sqrt(std::max(0.0f, 1 - u1));
-    }
-    auto blocked = std::make_unique<bool[]>(n);
-    rays.occluded(origin, directions.data(), n, tMin, skyRayLength, blocked.get());
     Vec3 sky{};
-    for (int k = 0; k < n; ++k)
-        sky = sky + (blocked[k] ? scene.bounceColor : skyRadiance(scene, directions[k]));
+    // Traced a packet at a time; summed in ray order.
+    constexpr int packet = 8;
+    for (int first = 0; first < n; first += packet) {
+        const int count = std::min(packet, n - first);
+        Vec3 directions[packet];
+        for (int i = 0; i < count; ++i) {
+            const int k = first + i;
+            float u1 = frac((k + 0.5f) / n + r1), u2 = frac(k * goldenFraction + r2);
+            float radius = std::sqrt(u1), phi = 2 * pi * u2;
+            directions[i] = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
+                            normal * std::sqrt(std::max(0.0f, 1 - u1));
+        }
+        bool blocked[packet];
+        rays.occluded(origin, directions, count, tMin, skyRayLength, blocked);
+        for (int i = 0; i < count; ++i)
+            sky = sky + (blocked[i] ? scene.bounceColor : skyRadiance(scene, directions[i]));
+    }
     return sum + sky * (1.0f / n);
 }
 
