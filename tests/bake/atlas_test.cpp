@@ -65,10 +65,26 @@ TEST(Packing, ShelvesNeverOverlapAndStayInside) {
 }
 
 TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
-    for (int scale : {1, 2}) {
+    // Scale 1 and 2 fit at the default lumel size; scale 2 in at most 512 x 512 needs coarser ones.
+    const struct { int scale, maxSize; } cases[] = {{1, maxAtlasSize}, {2, maxAtlasSize}, {2, 512}};
+    for (auto [scale, maxSize] : cases) {
         SceneModel scene = buildPlace(scale);
-        AtlasLayout atlas = packCharts(scene.faces);
-        SCOPED_TRACE(scale);
+        AtlasLayout atlas = packCharts(scene.faces, 256, maxSize);
+        SCOPED_TRACE(testing::Message() << scale << " in " << maxSize);
+        EXPECT_LE(atlas.width, maxSize);
+        if (maxSize == maxAtlasSize) {
+            EXPECT_EQ(atlas.lumelSize, defaultLumelSize);
+        } else {
+            // The finest step that fits: one step finer does not.
+            EXPECT_GT(atlas.lumelSize, defaultLumelSize);
+            AtlasLayout finer;
+            std::vector<ChartRect> sizes;
+            for (const Face& face : scene.faces)
+                sizes.push_back(
+                    {0, 0, chartLumelsS(face, atlas.lumelSize - lumelSizeStep) + 2 * chartPadding,
+                     chartLumelsT(face, atlas.lumelSize - lumelSizeStep) + 2 * chartPadding});
+            EXPECT_FALSE(packShelves(sizes, maxSize, maxSize, finer.charts));
+        }
         EXPECT_EQ(atlas.width & (atlas.width - 1), 0);
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);
         ASSERT_EQ(atlas.charts.size(), scene.faces.size());

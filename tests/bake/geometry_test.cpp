@@ -141,20 +141,24 @@ TEST(Lumels, SamplesStayOnTheFaceAndOffTheOpenings) {
     addRect(face, 0, 0, 30, 15);
     addRect(face, 0, 15, 15, 30);
     finishFace(face);
-    for (int j = 0; j <= 10; ++j)
-        for (int i = 0; i <= 10; ++i) {
-            Vec2 s{};
-            bool kept = lumelSamplePoint(face, i, j, s);
-            float cs = i * lumelSize, ct = j * lumelSize;
-            // Lumels in the missing quarter are kept only when their square reaches the face.
-            bool farInGap = cs > 15 && ct > 15 && std::min(cs, ct) - 15 > 0.71f * lumelSize;
-            EXPECT_EQ(kept, !farInGap) << i << "," << j;
-            if (!kept)
-                continue;
-            float d = 0;
-            closestOnFace(face, s, d);
-            EXPECT_EQ(d, 0) << "sample off the face at lumel " << i << "," << j;
-        }
+    for (float size : {defaultLumelSize, 7.5f}) {
+        SCOPED_TRACE(size);
+        const int last = static_cast<int>(30 / size);
+        for (int j = 0; j <= last; ++j)
+            for (int i = 0; i <= last; ++i) {
+                Vec2 s{};
+                bool kept = lumelSamplePoint(face, i, j, size, s);
+                float cs = i * size, ct = j * size;
+                // Lumels in the missing quarter are kept only when their square reaches the face.
+                bool farInGap = cs > 15 && ct > 15 && std::min(cs, ct) - 15 > 0.71f * size;
+                EXPECT_EQ(kept, !farInGap) << i << "," << j;
+                if (!kept)
+                    continue;
+                float d = 0;
+                closestOnFace(face, s, d);
+                EXPECT_EQ(d, 0) << "sample off the face at lumel " << i << "," << j;
+            }
+    }
 }
 
 TEST(Seams, CornersOnAnotherPolygonsEdgeBecomeItsCorners) {

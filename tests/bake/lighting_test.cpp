@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 const Vec3 sAxis{0, 0, 1}, tAxis{1, 0, 0}, up{0, 1, 0}; // the ground's frame
@@ -25,10 +27,10 @@ SceneModel fixture(bool wall) {
 }
 
 float lightOnGround(const SceneModel& scene, Vec3 p, int skyRays = 1) {
-    TriangleBvh bvh(triangulate(scene.faces));
+    RayScene rays(triangulate(scene.faces));
     BakeSettings settings;
     settings.skyRays = skyRays;
-    return lightAt(scene, bvh, p, sAxis, tAxis, up, 7, settings).x;
+    return lightAt(scene, rays, p, sAxis, tAxis, up, 7, settings).x;
 }
 
 } // namespace
@@ -89,10 +91,10 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     scene.skyColor = {0.3f, 0.3f, 0.3f};
     scene.bounceColor = {0.1f, 0.1f, 0.1f};
     AtlasLayout atlas = packCharts(scene.faces);
-    TriangleBvh bvh(triangulate(scene.faces));
+    RayScene rays(triangulate(scene.faces));
     BakeSettings settings;
     settings.skyRays = 16;
-    LightmapTexels texels = bakeLightmap(scene, bvh, atlas, settings);
+    LightmapTexels texels = bakeLightmap(scene, rays, atlas, settings);
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {
         Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
@@ -108,4 +110,26 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     for (std::uint8_t s : texels.state)
         empty += s == lumelEmpty;
     EXPECT_GT(empty, 0);
+}
+
+TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
+    SceneModel scene = fixture(true);
+    // Ground from -200 to 200: a light above it, one whose range ends short of it (past the
+    // margin for rounding), one just reaching a corner, one far above with a long range.
+    scene.lights = {{{0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300},
+                    {{0, 0, 420}, {1, 1, 1}, 3600, 218},
+                    {{210, 5, 210}, {1, 1, 1}, 3600, 20},
+                    {{0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000}};
+    const Face& ground = scene.faces[0];
+    EXPECT_EQ(lightsReaching(scene, ground, 0.5f), (std::vector<int>{0, 2, 3}));
+    RayScene rays(triangulate(scene.faces));
+    BakeSettings settings;
+    settings.skyRays = 4;
+    std::vector<int> reaching = lightsReaching(scene, ground, settings.normalOffset);
+    for (Vec3 p : {Vec3{-30, 0, 0}, Vec3{40, 0, 0}, Vec3{199, 0, 199}, Vec3{-199, 0, 199},
+                   Vec3{0, 0, 199}}) {
+        Vec3 all = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings);
+        Vec3 some = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings, reaching);
+        EXPECT_EQ(std::memcmp(&all, &some, sizeof(Vec3)), 0) << p.x << "," << p.z;
+    }
 }

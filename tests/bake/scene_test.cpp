@@ -22,8 +22,8 @@ const BakedScene& scene() {
     return baked;
 }
 
-const TriangleBvh& bvh() {
-    static const TriangleBvh tree(scene().triangles);
+const RayScene& rays() {
+    static const RayScene tree(scene().triangles);
     return tree;
 }
 
@@ -31,10 +31,10 @@ enum class Seen { nothing, front, back };
 
 // What a ray from p meets first, as the viewer would judge it.
 Seen firstSurface(Vec3 p, Vec3 dir) {
-    RayHit hit = bvh().nearest(p, dir, 1e-3f);
+    RayHit hit = rays().nearest(p, dir, 1e-3f);
     if (hit.triangle < 0)
         return Seen::nothing;
-    return seesBackFace(scene(), bvh(), p, dir) ? Seen::back : Seen::front;
+    return seesBackFace(scene(), rays(), p, dir) ? Seen::back : Seen::front;
 }
 
 std::vector<Vec3> sphereDirections(int n) {

@@ -58,7 +58,9 @@ TEST(BaseTextures, SeamCheckCatchesAnImageThatDoesNotTile) {
 
 TEST(BaseTextures, TileSeamlesslyAndShowDetail) {
     const std::pair<const char*, std::function<RgbImage(int)>> makers[] = {
-        {"wall", makeWallTexture}, {"ground", makeGroundTexture}, {"roof", makeRoofTexture}};
+        {"wall", [](int size) { return makeWallTexture(size); }},
+        {"ground", [](int size) { return makeGroundTexture(size); }},
+        {"roof", [](int size) { return makeRoofTexture(size); }}};
     for (const auto& [name, make] : makers) {
         SCOPED_TRACE(name);
         RgbImage image = make(256);
@@ -78,9 +80,10 @@ TEST(BaseTextures, TileSeamlesslyAndShowDetail) {
     }
 }
 
-TEST(BaseTextures, SameBytesEveryTime) {
-    EXPECT_EQ(makeRoofTexture(64).rgb, makeRoofTexture(64).rgb);
-    EXPECT_EQ(makeWallTexture(64).rgb, makeWallTexture(64).rgb);
+TEST(BaseTextures, SameBytesWhateverTheThreadCount) {
+    EXPECT_EQ(makeRoofTexture(64, 1).rgb, makeRoofTexture(64, 7).rgb);
+    EXPECT_EQ(makeWallTexture(64, 1).rgb, makeWallTexture(64, 7).rgb);
+    EXPECT_EQ(makeGroundTexture(64, 1).rgb, makeGroundTexture(64, 7).rgb);
 }
 
 TEST(Tga, HeaderAndBottomRowFirstBgrPixels) {

@@ -30,6 +30,8 @@ class ConfigureTest(ViewerTestCase):
         subprocess.run([CMAKE, "--build", build, "-j8"], check=True, stdout=subprocess.DEVNULL)
         bin_dir = os.path.join(build, "bin")
         self.assertEqual(elf_class(os.path.join(bin_dir, "quor")), 32)
+        # The baker is a program of the build machine, built in a tree of its own.
+        self.assertEqual(elf_class(os.path.join(build, "host-tools", "bake", "quor-bake")), 64)
         for name in DATA_FILES:
             self.assertTrue(os.path.isfile(os.path.join(bin_dir, name)), name)
         # No test was configured or built.

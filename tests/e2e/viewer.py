@@ -92,17 +92,17 @@ class Viewer:
     """The viewer copied into a private folder, running on its own Xvfb."""
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
-                 read_only=False, launcher=()):
+                 read_only=False, launcher=(), data_dir=None):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
         user nobody, for whom the folder is read-only too). launcher: a command that runs the
-        viewer, given before it."""
+        viewer, given before it. data_dir gives the data files instead of the build's."""
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
         bin_dir = os.environ["QUOR_BIN_DIR"]
         shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
         if with_data and not command:
             for name in DATA_FILES:
-                shutil.copy(os.path.join(bin_dir, name), self.folder)
+                shutil.copy(os.path.join(data_dir or bin_dir, name), self.folder)
         for name, content in (files or {}).items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(content)

@@ -5,11 +5,11 @@
 #include <numeric>
 #include <stdexcept>
 
-int chartLumelsS(const Face& face) {
+int chartLumelsS(const Face& face, float lumelSize) {
     return static_cast<int>(std::ceil(face.width / lumelSize - 1e-4f)) + 1;
 }
 
-int chartLumelsT(const Face& face) {
+int chartLumelsT(const Face& face, float lumelSize) {
     return static_cast<int>(std::ceil(face.height / lumelSize - 1e-4f)) + 1;
 }
 
@@ -45,23 +45,55 @@ bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
     return true;
 }
 
-AtlasLayout packCharts(const std::vector<Face>& faces, int minSize) {
+namespace {
+
+std::vector<ChartRect> chartSizes(const std::vector<Face>& faces, float lumelSize) {
     std::vector<ChartRect> sizes;
+    sizes.reserve(faces.size());
     for (const Face& face : faces)
-        sizes.push_back(
-            {0, 0, chartLumelsS(face) + 2 * chartPadding, chartLumelsT(face) + 2 * chartPadding});
+        sizes.push_back({0, 0, chartLumelsS(face, lumelSize) + 2 * chartPadding,
+                         chartLumelsT(face, lumelSize) + 2 * chartPadding});
+    return sizes;
+}
+
+bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas) {
+    if (!packShelves(chartSizes(faces, lumelSize), size, size, atlas.charts))
+        return false;
+    atlas.width = atlas.height = size;
+    atlas.lumelSize = lumelSize;
+    return true;
+}
+
+} // namespace
+
+AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize) {
     AtlasLayout atlas;
-    for (int size = minSize; size <= 16384; size *= 2)
-        if (packShelves(sizes, size, size, atlas.charts)) {
-            atlas.width = atlas.height = size;
+    for (int size = minSize; size <= maxSize; size *= 2)
+        if (packAt(faces, defaultLumelSize, size, atlas))
             return atlas;
-        }
-    throw std::runtime_error("the charts do not fit a 16384 x 16384 lightmap");
+    // Coarser steps: a bisection for the first that fits, doubling the bound until one does.
+    auto stepSize = [](long step) { return defaultLumelSize + lumelSizeStep * step; };
+    long fits = 1;
+    while (!packAt(faces, stepSize(fits), maxSize, atlas)) {
+        if (fits > (1L << 24))
+            throw std::runtime_error("the charts do not fit a lightmap at any lumel size");
+        fits *= 2;
+    }
+    long tooFine = fits / 2;
+    while (fits - tooFine > 1) {
+        long mid = (fits + tooFine) / 2;
+        if (packAt(faces, stepSize(mid), maxSize, atlas))
+            fits = mid;
+        else
+            tooFine = mid;
+    }
+    packAt(faces, stepSize(fits), maxSize, atlas);
+    return atlas;
 }
 
 Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p) {
     const ChartRect& r = atlas.charts[chart];
-    float x = r.x + chartPadding + 0.5f + p.s / lumelSize;
-    float y = r.y + chartPadding + 0.5f + p.t / lumelSize;
+    float x = r.x + chartPadding + 0.5f + p.s / atlas.lumelSize;
+    float y = r.y + chartPadding + 0.5f + p.t / atlas.lumelSize;
     return {x / atlas.width, y / atlas.height};
 }

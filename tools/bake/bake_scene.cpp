@@ -2,8 +2,8 @@
 #include "tools/bake/base_textures.h"
 #include "tools/bake/dilate.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -25,30 +25,29 @@ BakedScene bakeScene(const BakeOptions& options) {
     fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
     baked.timings.model = secondsSince(start);
 
-    // The base textures do not depend on the lightmap: made beside the bake.
-    std::jthread textures([&baked] {
-        auto made = Clock::now();
-        baked.files.wall = makeWallTexture();
-        baked.files.ground = makeGroundTexture();
-        baked.files.roof = makeRoofTexture();
-        baked.timings.textures = secondsSince(made);
-    });
+    const int threads = options.light.threads;
+    start = Clock::now();
+    baked.files.wall = makeWallTexture(baseTextureSize, threads);
+    baked.files.ground = makeGroundTexture(baseTextureSize, threads);
+    baked.files.roof = makeRoofTexture(baseTextureSize, threads);
+    baked.timings.textures = secondsSince(start);
 
     start = Clock::now();
-    TriangleBvh bvh(baked.triangles);
-    LightmapTexels texels = bakeLightmap(baked.model, bvh, baked.atlas, options.light);
+    RayScene rays(baked.triangles, threads);
+    baked.timings.rays = secondsSince(start);
+    start = Clock::now();
+    LightmapTexels texels = bakeLightmap(baked.model, rays, baked.atlas, options.light);
     baked.timings.lightmap = secondsSince(start);
-    textures.join();
 
     start = Clock::now();
-    for (std::uint8_t s : texels.state)
-        baked.bakedLumels += s == lumelBaked;
-    dilateCharts(texels, baked.atlas);
-    fillUnused(texels);
+    dilateCharts(texels, baked.atlas, threads);
+    fillUnused(texels, threads);
     baked.files.lightmap.width = texels.width;
     baked.files.lightmap.height = texels.height;
-    baked.files.lightmap.rgb = encodeLightmap(texels);
+    baked.files.lightmap.rgb = encodeLightmap(texels, threads);
     baked.timings.dilate = secondsSince(start);
+    baked.bakedLumels =
+        static_cast<int>(std::count(texels.state.begin(), texels.state.end(), lumelBaked));
     baked.texels = std::move(texels);
     baked.timings.total = secondsSince(begin);
 

@@ -9,9 +9,14 @@ struct BakeOptions {
     BakeSettings light;
 };
 
+// Seconds of wall-clock time. Textures, rays (the ray scene's build), lightmap and dilate
+// (with the fill and the encoding) run on all threads; the rest of total runs on one.
 struct BakeTimings {
-    double model = 0, textures = 0, lightmap = 0, dilate = 0; // seconds
-    double total = 0; // wall-clock; textures are made while the lightmap bakes
+    double model = 0, textures = 0, rays = 0, lightmap = 0, dilate = 0;
+    double total = 0;
+    double serialShare() const {
+        return total > 0 ? (total - textures - rays - lightmap - dilate) / total : 0;
+    }
 };
 
 struct BakedScene {

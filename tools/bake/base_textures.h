@@ -6,9 +6,13 @@
 
 constexpr int baseTextureSize = 512;
 
-RgbImage makeWallTexture(int size = baseTextureSize);   // stone blocks in mortar
-RgbImage makeGroundTexture(int size = baseTextureSize); // irregular flagstones with earthy joints
-RgbImage makeRoofTexture(int size = baseTextureSize);   // overlapping rounded clay tiles
+// Rows are made on `threads` threads (0: one per processor); the bytes do not depend on it.
+// Stone blocks in mortar:
+RgbImage makeWallTexture(int size = baseTextureSize, int threads = 0);
+// Irregular flagstones with earthy joints:
+RgbImage makeGroundTexture(int size = baseTextureSize, int threads = 0);
+// Overlapping rounded clay tiles:
+RgbImage makeRoofTexture(int size = baseTextureSize, int threads = 0);
 
 // Helpers shared by the three generators.
 RgbImage blankImage(int size);

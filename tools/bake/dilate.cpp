@@ -1,10 +1,13 @@
 #include "tools/bake/dilate.h"
+#include "tools/bake/parallel.h"
 
 #include <algorithm>
 #include <cmath>
 
-void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas) {
-    for (const ChartRect& r : atlas.charts) {
+void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, int threads) {
+    // Charts do not overlap and each reads only its own rectangle: any order gives the same.
+    parallelFor(atlas.charts.size(), threads, [&](std::size_t chart) {
+        const ChartRect& r = atlas.charts[chart];
         std::vector<std::pair<int, int>> frontier;
         for (bool grew = true; grew;) {
             grew = false;
@@ -47,39 +50,57 @@ void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas) {
                 grew = true;
             }
         }
+    });
+}
+
+void fillUnused(LightmapTexels& texels, int threads) {
+    // Sums by row, added up in row order, so the mean does not depend on the thread count.
+    const std::size_t width = static_cast<std::size_t>(texels.width);
+    struct RowSum {
+        double light[3] = {0, 0, 0};
+        std::size_t count = 0;
+    };
+    std::vector<RowSum> rows(static_cast<std::size_t>(texels.height));
+    parallelFor(rows.size(), threads, [&](std::size_t y) {
+        for (std::size_t k = y * width; k < (y + 1) * width; ++k)
+            if (texels.state[k] == lumelBaked) {
+                rows[y].light[0] += texels.light[k].x;
+                rows[y].light[1] += texels.light[k].y;
+                rows[y].light[2] += texels.light[k].z;
+                ++rows[y].count;
+            }
+    });
+    RowSum all;
+    for (const RowSum& row : rows) {
+        for (int c = 0; c < 3; ++c)
+            all.light[c] += row.light[c];
+        all.count += row.count;
     }
-}
-
-void fillUnused(LightmapTexels& texels) {
-    double sum[3] = {0, 0, 0};
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < texels.light.size(); ++k)
-        if (texels.state[k] == lumelBaked) {
-            sum[0] += texels.light[k].x;
-            sum[1] += texels.light[k].y;
-            sum[2] += texels.light[k].z;
-            ++count;
-        }
-    if (count == 0)
+    if (all.count == 0)
         return;
-    Vec3 mean{static_cast<float>(sum[0] / count), static_cast<float>(sum[1] / count),
-              static_cast<float>(sum[2] / count)};
-    for (std::size_t k = 0; k < texels.light.size(); ++k)
-        if (texels.state[k] == lumelEmpty)
-            texels.light[k] = mean;
+    const double n = static_cast<double>(all.count);
+    Vec3 mean{static_cast<float>(all.light[0] / n), static_cast<float>(all.light[1] / n),
+              static_cast<float>(all.light[2] / n)};
+    parallelFor(rows.size(), threads, [&](std::size_t y) {
+        for (std::size_t k = y * width; k < (y + 1) * width; ++k)
+            if (texels.state[k] == lumelEmpty)
+                texels.light[k] = mean;
+    });
 }
 
-std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(texels.light.size() * 3);
+std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threads) {
+    std::vector<std::uint8_t> bytes(texels.light.size() * 3);
     auto encode = [](float v) {
         float c = std::pow(std::clamp(v, 0.0f, 1.0f), 1.0f / 2.2f);
         return static_cast<std::uint8_t>(std::lround(c * 255.0f));
     };
-    for (const Vec3& v : texels.light) {
-        bytes.push_back(encode(v.x));
-        bytes.push_back(encode(v.y));
-        bytes.push_back(encode(v.z));
-    }
+    const std::size_t width = static_cast<std::size_t>(texels.width);
+    parallelFor(static_cast<std::size_t>(texels.height), threads, [&](std::size_t y) {
+        for (std::size_t k = y * width; k < (y + 1) * width; ++k) {
+            bytes[3 * k] = encode(texels.light[k].x);
+            bytes[3 * k + 1] = encode(texels.light[k].y);
+            bytes[3 * k + 2] = encode(texels.light[k].z);
+        }
+    });
     return bytes;
 }

@@ -42,7 +42,7 @@ Vec3 viewRay(const ViewPoint& view, int px, int py) {
     return normalize(forward + right * x + up * y);
 }
 
-bool seesBackFace(const BakedScene& baked, const TriangleBvh& bvh, Vec3 origin, Vec3 direction) {
+bool seesBackFace(const BakedScene& baked, const RayScene& rays, Vec3 origin, Vec3 direction) {
     Vec3 side =
         normalize(cross(direction, std::fabs(direction.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}));
     Vec3 other = cross(direction, side);
@@ -50,7 +50,7 @@ bool seesBackFace(const BakedScene& baked, const TriangleBvh& bvh, Vec3 origin, 
     const Vec3 offsets[5] = {{}, side * nudge, side * -nudge, other * nudge, other * -nudge};
     for (Vec3 offset : offsets) {
         Vec3 d = normalize(direction + offset);
-        RayHit hit = bvh.nearest(origin, d, 1e-3f);
+        RayHit hit = rays.nearest(origin, d, 1e-3f);
         if (hit.triangle < 0)
             return false;
         const Face& face = baked.model.faces[baked.triangles[hit.triangle].face];
@@ -61,7 +61,7 @@ bool seesBackFace(const BakedScene& baked, const TriangleBvh& bvh, Vec3 origin, 
 }
 
 RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewStats& stats) {
-    TriangleBvh bvh(baked.triangles);
+    RayScene rays(baked.triangles);
     RgbImage image;
     image.width = view.width;
     image.height = view.height;
@@ -76,7 +76,7 @@ RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewSt
             bool first = true;
             // Back faces are culled: look past them as the viewer does.
             for (int layer = 0; layer < 16; ++layer) {
-                RayHit hit = bvh.nearest(view.eye, dir, tMin);
+                RayHit hit = rays.nearest(view.eye, dir, tMin);
                 if (hit.triangle < 0) {
                     ++stats.sky;
                     break;
@@ -85,7 +85,7 @@ RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewSt
                 const Face& face = baked.model.faces[tri.face];
                 Vec3 p = view.eye + dir * hit.distance;
                 if (dot(dir, face.normal) >= 0) {
-                    stats.wrongSide += first && seesBackFace(baked, bvh, view.eye, dir);
+                    stats.wrongSide += first && seesBackFace(baked, rays, view.eye, dir);
                     first = false;
                     tMin = hit.distance + 1e-3f;
                     continue;

@@ -1,5 +1,6 @@
 #include "tools/bake/base_textures.h"
 #include "tools/bake/noise.h"
+#include "tools/bake/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,12 @@ Vec2 featurePoint(int cx, int cy) {
 
 } // namespace
 
-RgbImage makeGroundTexture(int size) {
+RgbImage makeGroundTexture(int size, int threads) {
     RgbImage image = blankImage(size);
     const Vec3 jointColor{0.27f, 0.26f, 0.19f};
     const Vec3 stones[3] = {{0.62f, 0.60f, 0.56f}, {0.66f, 0.60f, 0.52f}, {0.56f, 0.56f, 0.55f}};
-    for (int py = 0; py < size; ++py)
+    parallelFor(size, threads, [&](std::size_t row) {
+        const int py = static_cast<int>(row);
         for (int px = 0; px < size; ++px) {
             float u = (px + 0.5f) / size, v = (py + 0.5f) / size;
             // Warp the lookup a little so the stone edges are not straight.
@@ -66,5 +68,6 @@ RgbImage makeGroundTexture(int size) {
             }
             putPixel(image, px, py, color);
         }
+    });
     return image;
 }

@@ -1,5 +1,6 @@
 #include "tools/bake/base_textures.h"
 #include "tools/bake/noise.h"
+#include "tools/bake/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +27,11 @@ int tileAt(int row, float u, float& fx) {
 
 } // namespace
 
-RgbImage makeRoofTexture(int size) {
+RgbImage makeRoofTexture(int size, int threads) {
     RgbImage image = blankImage(size);
     const Vec3 clay{0.70f, 0.33f, 0.20f}, brown{0.55f, 0.30f, 0.20f};
-    for (int py = 0; py < size; ++py)
+    parallelFor(size, threads, [&](std::size_t row) {
+        const int py = static_cast<int>(row);
         for (int px = 0; px < size; ++px) {
             float u = (px + 0.5f) / size, v = (py + 0.5f) / size;
             float y = v * rows;
@@ -60,5 +62,6 @@ RgbImage makeRoofTexture(int size) {
                                  (0.82f + 0.3f * grain) * (0.85f + 0.25f * weather));
             putPixel(image, px, py, color);
         }
+    });
     return image;
 }

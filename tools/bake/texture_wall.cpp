@@ -1,5 +1,6 @@
 #include "tools/bake/base_textures.h"
 #include "tools/bake/noise.h"
+#include "tools/bake/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,12 @@ void courseJoints(int row, float joints[blocksPerRow]) {
 
 } // namespace
 
-RgbImage makeWallTexture(int size) {
+RgbImage makeWallTexture(int size, int threads) {
     RgbImage image = blankImage(size);
     const Vec3 mortarColor{0.60f, 0.57f, 0.51f};
     const Vec3 stones[3] = {{0.78f, 0.70f, 0.58f}, {0.70f, 0.66f, 0.60f}, {0.80f, 0.74f, 0.64f}};
-    for (int py = 0; py < size; ++py)
+    parallelFor(size, threads, [&](std::size_t row) {
+        const int py = static_cast<int>(row);
         for (int px = 0; px < size; ++px) {
             float u = (px + 0.5f) / size, v = (py + 0.5f) / size;
             int row = std::min(static_cast<int>(v * courses), courses - 1);
@@ -69,5 +71,6 @@ RgbImage makeWallTexture(int size) {
             }
             putPixel(image, px, py, color);
         }
+    });
     return image;
 }

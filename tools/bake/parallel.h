@@ -1,0 +1,12 @@
+// Running independent jobs on the bake's threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// The threads to use for a request: 0 means one per processor.
+int threadCount(int requested);
+
+// Calls job(k) for every k in [0, count), on up to `threads` threads (0: one per processor),
+// and returns when all are done. Jobs must not depend on each other or on their order.
+void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& job);
