@@ -2,12 +2,12 @@
 #include "scene/geometry.h"
 #include "scene/geometry_layout.h"
 
+#include "fuzz_scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,31 +17,6 @@ const char* const fileNames[] = {"Vertices.sng",  "Normals.sng",    "TexCoords.s
 void check(bool condition) {
     if (!condition)
         std::abort();
-}
-
-std::string folderPath;
-
-void removeScratchFolder() {
-    for (const char* name : fileNames)
-        std::remove((folderPath + "/" + name).c_str());
-    rmdir(folderPath.c_str());
-}
-
-// A folder for the six files: the one named by QUOR_FUZZ_SCRATCH (libFuzzer ends without
-// running exit handlers), else a fresh one removed at exit.
-const std::string& scratchFolder() {
-    if (folderPath.empty()) {
-        if (const char* named = std::getenv("QUOR_FUZZ_SCRATCH")) {
-            folderPath = named;
-            mkdir(named, 0755);
-            return folderPath;
-        }
-        char pattern[] = "/tmp/quor-fuzz-geometry-XXXXXX";
-        check(mkdtemp(pattern) != nullptr);
-        folderPath = pattern;
-        std::atexit(removeScratchFolder);
-    }
-    return folderPath;
 }
 
 // Splits the input into the six files: a leading byte per file gives its share of the rest;
@@ -71,6 +46,7 @@ void writeFiles(const std::uint8_t* data, std::size_t size, std::size_t lengths[
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    clearScratchFolderAtExit(fileNames, 6);
     std::size_t lengths[6];
     writeFiles(data, size, lengths);
     Geometry g;
