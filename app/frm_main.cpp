@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 
+#include "app/glut_init.h"
 #include "app/log.h"
 #include "app/pixel_format.h"
 #include "app/screenshot.h"
@@ -11,8 +12,6 @@
 #include "render/renderer.h"
 #include "scene/geometry.h"
 #include "scene/tga_loader.h"
-
-#include <GL/freeglut.h>
 
 #include <cstdio>
 
@@ -28,18 +27,6 @@ constexpr int rightButton = 2;
 bool fail(const std::string& what) {
     std::fprintf(stderr, "quor: %s\n", what.c_str());
     return false;
-}
-
-// The overlay's bitmap font needs GLUT initialised once; nothing else of GLUT is used.
-void initGlutOnce() {
-    static bool done = false;
-    if (!done) {
-        int argc = 1;
-        char name[] = "quor";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        done = true;
-    }
 }
 
 } // namespace
@@ -63,7 +50,7 @@ void FrmMain::load() {
         endProcess(1);
     }
     loadScene();
-    while (keys[VK_ESCAPE] == 0 && !quitting) {
+    while (loopGoesOn()) {
         if (!runPass()) {
             break;
         }
@@ -92,6 +79,8 @@ bool FrmMain::openSurface() {
     if (!wglMakeCurrent(window_->hdc(), hRC)) {
         return fail("cannot make the OpenGL context current");
     }
+    const MaxViewSize largest = maxViewSize();
+    window_->setMaxClientSize(largest.width, largest.height);
     window_->show(*this);
     window_->repaint();
     return true;
@@ -130,6 +119,10 @@ bool FrmMain::runPass() {
     return true;
 }
 
+bool FrmMain::loopGoesOn() const {
+    return keys[VK_ESCAPE] == 0 && !escapePressed && !quitting;
+}
+
 void FrmMain::shutdown() {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(hRC);
@@ -144,6 +137,10 @@ void FrmMain::onKeyDown(int virtualKey) {
     const int key = virtualKey & 0xFF;
     const bool repeat = keys[key] != 0;
     keys[key] = 1;
+    // A tap whose key-up comes in the same pump still ends the run.
+    if (key == VK_ESCAPE) {
+        escapePressed = true;
+    }
     if (!repeat) {
         onCommandKey(key);
     }
@@ -217,6 +214,11 @@ void FrmMain::onResize() {
 
 void FrmMain::onUnload() {
     quitting = true;
+}
+
+// The key-ups of keys held now go to another window: none may stay held.
+void FrmMain::onFocusLost() {
+    keys = {};
 }
 
 void FrmMain::clickLighting() {

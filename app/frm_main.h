@@ -35,6 +35,8 @@ class FrmMain final : public WindowEvents {
     void loadScene();
     // One pass of the main loop; false when the loop is to end.
     bool runPass();
+    // The loop's test before each pass: no Escape key-down delivered yet and no close.
+    bool loopGoesOn() const;
 
     void writeLog(std::string_view message) const;
     Window* window() const { return window_.get(); }
@@ -46,6 +48,7 @@ class FrmMain final : public WindowEvents {
     void onMouseUp(int button, int x, int y) override;
     void onResize() override;
     void onUnload() override;
+    void onFocusLost() override;
     void onMouseDown(int button, int x, int y) override;
     void onMouseMove(int x, int y) override;
     void clickLighting();
@@ -58,6 +61,7 @@ class FrmMain final : public WindowEvents {
     Camera camera;
     FrameTimer timer;
     KeyTable keys{};
+    bool escapePressed = false; // an Escape key-down was delivered; a key-up does not undo it
     bool quitting = false;
     HGLRC hRC = nullptr;
     double aspect = 0;

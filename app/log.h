@@ -4,5 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Appends message and CR LF to folder/Log.txt, opening and closing the file.
+// Appends message and CR LF to folder/Log.txt, opening and closing the file, and writes the
+// message and a line feed to standard error. Only a regular (or missing) Log.txt is written, and
+// only whole lines.
 void writeLog(const std::string& folder, std::string_view message);

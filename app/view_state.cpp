@@ -26,6 +26,15 @@ void resizeView(int width, int height, double& aspect) {
     glLoadIdentity();
 }
 
+MaxViewSize maxViewSize() {
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    const auto side = [](GLint limit) {
+        return limit > 0 && limit < maxViewSide ? limit : maxViewSide;
+    };
+    return {side(dims[0]), side(dims[1])};
+}
+
 void setLighting(bool on) {
     if (on) {
         glEnable(GL_LIGHTING);

@@ -8,6 +8,14 @@ void applyFixedGlState();
 // A height of 0 keeps the previous aspect, viewport and projection.
 void resizeView(int width, int height, double& aspect);
 
+// The largest client size that the current context draws: its viewport limit, and no more than
+// a 32-bit process can hold buffers for.
+struct MaxViewSize {
+    int width, height;
+};
+inline constexpr int maxViewSide = 8192;
+MaxViewSize maxViewSize();
+
 // The menu commands: toggle GL_LIGHTING, and polygon mode between lines and fill.
 void setLighting(bool on);
 void setWireframe(bool on);

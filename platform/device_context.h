@@ -14,6 +14,8 @@ struct DeviceContext {
     void* config = nullptr;     // the GLXFBConfig the window was made with
     bool shown = false;         // the first MapNotify has been seen
     bool mapped = false;        // cleared by UnmapNotify, e.g. while minimized
+    int maxClientWidth = 0;     // the largest client size accepted; 0 for no limit
+    int maxClientHeight = 0;
 
     // Full screen: as last asked, or as the window manager last said; without a window
     // manager the window was moved over the screen and goes back to the windowed rectangle.

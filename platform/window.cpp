@@ -69,6 +69,10 @@ bool Window::isFullscreen() const {
     return impl_->dc.fullscreen;
 }
 
+void Window::setMaxClientSize(int width, int height) {
+    setX11WindowMaxSize(impl_->dc, width, height);
+}
+
 void Window::pump(WindowEvents& events) {
     WindowEvent event{};
     while (nextX11WindowEvent(impl_->dc, &event)) {
@@ -90,6 +94,9 @@ void Window::pump(WindowEvents& events) {
             break;
         case WindowEvent::Resize:
             events.onResize();
+            break;
+        case WindowEvent::FocusLost:
+            events.onFocusLost();
             break;
         case WindowEvent::Unload:
             events.onUnload();

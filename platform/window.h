@@ -13,7 +13,8 @@ class WindowEvents {
     virtual void onKeyUp(int virtualKey) = 0;
     virtual void onMouseUp(int button, int x, int y) = 0; // buttons 1 left, 2 right, 4 middle
     virtual void onResize() = 0;
-    virtual void onUnload() = 0; // close requested; the window is gone once this returns
+    virtual void onUnload() = 0;    // close requested; the window is gone once this returns
+    virtual void onFocusLost() = 0; // keyboard focus left the window (a grab included)
     virtual void onMouseDown(int button, int x, int y) = 0; // same button codes as onMouseUp
     virtual void onMouseMove(int x, int y) = 0;             // pointer moved, client pixels
 
@@ -44,6 +45,8 @@ class Window {
     // Full screen through the window manager where one runs, else the window takes the screen.
     void setFullscreen(bool on);
     bool isFullscreen() const;
+    // The largest client size the window accepts; a resize beyond it is set back to it.
+    void setMaxClientSize(int width, int height);
 
     // Dispatches every pending event to the handlers, then returns.
     void pump(WindowEvents& events);

@@ -199,6 +199,26 @@ void flushX11Window(const DeviceContext& dc) {
         XSync(x11Display(), False);
 }
 
+void setX11WindowMaxSize(DeviceContext& dc, int width, int height) {
+    dc.maxClientWidth = width;
+    dc.maxClientHeight = height;
+    Display* display = x11Display();
+    if (!dc.window)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    XGetWMNormalHints(display, dc.window, hints, &supplied);
+    hints->flags |= PMaxSize;
+    hints->max_width = width;
+    hints->max_height = height;
+    XSetWMNormalHints(display, dc.window, hints);
+    XFree(hints);
+    if (dc.clientWidth > width || dc.clientHeight > height)
+        XResizeWindow(display, dc.window, unsigned(std::min(dc.clientWidth, width)),
+                      unsigned(std::min(dc.clientHeight, height)));
+    XFlush(display);
+}
+
 bool isX11WindowMinimized(const DeviceContext& dc) {
     if (!dc.window)
         return false;
@@ -210,6 +230,22 @@ bool isX11WindowMinimized(const DeviceContext& dc) {
 }
 
 namespace {
+
+struct Size {
+    int width, height;
+};
+
+// The size the window may have for the one it was given: a size beyond the largest accepted is
+// set back at once, so that nothing is drawn at it.
+Size keepWithinMax(Display* display, const DeviceContext& dc, int width, int height) {
+    const Size capped = {dc.maxClientWidth > 0 ? std::min(width, dc.maxClientWidth) : width,
+                         dc.maxClientHeight > 0 ? std::min(height, dc.maxClientHeight) : height};
+    if (capped.width != width || capped.height != height) {
+        XResizeWindow(display, dc.window, unsigned(capped.width), unsigned(capped.height));
+        XSync(display, False);
+    }
+    return capped;
+}
 
 // The viewer's meaning of one X event of the window; false when it has none.
 bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, WindowEvent* out) {
@@ -238,16 +274,24 @@ bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, Wi
     }
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;
-        if (configure.width == dc.clientWidth && configure.height == dc.clientHeight)
+        const Size size = keepWithinMax(display, dc, configure.width, configure.height);
+        if (size.width == dc.clientWidth && size.height == dc.clientHeight)
             return false; // moved, not resized
-        dc.clientWidth = configure.width;
-        dc.clientHeight = configure.height;
+        dc.clientWidth = size.width;
+        dc.clientHeight = size.height;
         *out = {WindowEvent::Resize};
         return true;
     }
+    case FocusOut: {
+        // Key-ups now go elsewhere; focus moving inside the window keeps it.
+        *out = {WindowEvent::FocusLost};
+        return event.xfocus.detail != NotifyInferior;
+    }
     case UnmapNotify: {
+        // An unmapped window (minimized, say) cannot have the keyboard either.
         dc.mapped = false;
-        return false;
+        *out = {WindowEvent::FocusLost};
+        return true;
     }
     case MapNotify: {
         // Mapped again after an unmap: the window was restored.

@@ -7,7 +7,7 @@
 
 // One window event in the viewer's terms.
 struct WindowEvent {
-    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove } kind;
+    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove, FocusLost } kind;
     int code = 0; // virtual-key code, or button code (1 left, 2 right, 4 middle)
     int x = 0, y = 0;
 };
@@ -30,6 +30,10 @@ void showX11Window(DeviceContext& dc);
 
 // Sends every queued request to the server and waits until they are handled.
 void flushX11Window(const DeviceContext& dc);
+
+// Advertises the largest client size in WM_NORMAL_HINTS and sets the window back to it when
+// it is larger now.
+void setX11WindowMaxSize(DeviceContext& dc, int width, int height);
 
 // WM_STATE is IconicState or _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
 bool isX11WindowMinimized(const DeviceContext& dc);

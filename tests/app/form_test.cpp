@@ -48,10 +48,75 @@ TEST_F(FormEvents, SeveralKeysHeldReadOneTogether) {
 }
 
 TEST_F(FormEvents, PressAndReleaseInOnePumpLeaveZero) {
+    user_.keyDown(XK_w);
+    user_.keyUp(XK_w);
+    deliver();
+    EXPECT_EQ(form_->keys[87], 0);
+    EXPECT_TRUE(form_->loopGoesOn());
+}
+
+TEST_F(FormEvents, EscapeTappedWithinOnePumpStillEndsTheLoop) {
     user_.keyDown(XK_Escape);
     user_.keyUp(XK_Escape);
+    user_.keyDown(XK_w); // what comes after it in the same pump changes nothing
     deliver();
     EXPECT_EQ(form_->keys[27], 0);
+    EXPECT_EQ(form_->keys[87], 1);
+    EXPECT_FALSE(form_->loopGoesOn());
+    user_.keyUp(XK_w);
+}
+
+// Keys held when the keyboard goes elsewhere: their key-ups never reach the window.
+TEST_F(FormEvents, FocusGivenToAnotherWindowReleasesEveryKey) {
+    user_.keyDown(XK_w);
+    user_.keyDown(XK_Right);
+    deliver();
+    ASSERT_EQ(form_->keys[87], 1);
+    ASSERT_EQ(form_->keys[39], 1);
+    const unsigned long other = user_.createWindow("another program");
+    user_.focus(other);
+    deliver();
+    EXPECT_EQ(form_->keys[87], 0);
+    EXPECT_EQ(form_->keys[39], 0);
+    user_.keyUp(XK_w);
+    user_.keyUp(XK_Right);
+    user_.focus(window_); // back again: nothing is held
+    deliver();
+    EXPECT_EQ(form_->keys[87], 0);
+    EXPECT_EQ(form_->keys[39], 0);
+    user_.destroy(other);
+}
+
+TEST_F(FormEvents, MinimizedWithAKeyHeldReleasesIt) {
+    user_.keyDown(XK_d);
+    deliver();
+    ASSERT_EQ(form_->keys[68], 1);
+    user_.setWmState(window_, 3);
+    user_.unmap(window_);
+    deliver();
+    EXPECT_EQ(form_->keys[68], 0);
+    user_.keyUp(XK_d);
+}
+
+TEST_F(FormEvents, PopupOpenedWithAKeyHeldReleasesIt) {
+    user_.keyDown(XK_d);
+    deliver();
+    ASSERT_EQ(form_->keys[68], 1);
+    // The user lets go of d while the menu has the keyboard, then dismisses the menu.
+    std::thread user([] {
+        X11Driver hand;
+        hand.waitForMappedWindow("QUOR_POPUP", 10000);
+        hand.keyUp(XK_d);
+        hand.tapKey(XK_Escape);
+        hand.sync();
+    });
+    pointerTo(50, 40);
+    user_.click(3);
+    deliver(); // returns once the menu is closed
+    user.join();
+    deliver();
+    EXPECT_EQ(form_->keys[68], 0);
+    EXPECT_TRUE(form_->loopGoesOn()) << "the Escape that closed the menu reached the form";
 }
 
 TEST_F(FormEvents, ShiftStatePlaysNoPart) {
@@ -153,7 +218,8 @@ TEST_F(FormEvents, EscapeHeldEndsTheLoopAfterThePassThatSawIt) {
     user_.keyDown(XK_Escape);
     sync();
     EXPECT_TRUE(form_->runPass()); // this pass still draws and shows its frame
-    EXPECT_EQ(form_->keys[27], 1); // and the loop's test then ends the run
+    EXPECT_EQ(form_->keys[27], 1);
+    EXPECT_FALSE(form_->loopGoesOn()); // and the loop's test then ends the run
     user_.keyUp(XK_Escape);
 }
 

@@ -56,15 +56,14 @@ class WindowTest(ViewerTestCase):
             v.request_close()
             self.assertEqual(v.exit_status(), 0)
 
-    def test_escape_pressed_and_released_in_one_pump_keeps_running(self):
+    def test_escape_pressed_and_released_in_one_pump_ends_the_process(self):
         with Viewer(with_data=False) as v:
             v.x.grab_server()  # both events reach the viewer in one batch
             v.key_down("Escape")
             v.key_up("Escape")
             v.x.ungrab_server()
             v.x.sync()
-            time.sleep(0.3)
-            self.assertIsNone(v.proc.poll())
+            self.assertEqual(v.exit_status(), 0)
 
 
 class PopupTest(ViewerTestCase):

@@ -84,8 +84,23 @@ class MenuTest(ViewerTestCase):
             self.assertEqual(region().data, first.data)
             v.tap("Escape")
             wait_for(lambda: v.popup() is None, what="the popup to close")
+            # The menu's grab took the keyboard, so d no longer counts as held: press it again.
+            v.key_up("d")
+            v.key_down("d")
             wait_for(lambda: region().data != first.data, what="the loop to run again")
             v.key_up("d")
+
+    def test_a_key_released_while_the_menu_is_open_does_not_stay_held(self):
+        with Viewer() as v:
+            wait_for_still(v)
+            v.key_down("d")
+            v.click(20, 20, button=3)
+            wait_for(v.popup, what="the popup menu")
+            v.key_up("d")  # reaches the menu, not the viewer
+            v.tap("Escape")
+            wait_for(lambda: v.popup() is None, what="the popup to close")
+            still = wait_for_still(v)  # a held d would turn the view for ever
+            self.assertTrue(same_scene(still, wait_for_still(v)))
 
 
 class WalkTest(ViewerTestCase):

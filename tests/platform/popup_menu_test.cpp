@@ -34,6 +34,7 @@ class NoEvents : public WindowEvents {
     void onMouseMove(int, int) override {} // the pointer goes where each test needs it
     void onResize() override {}
     void onUnload() override { log.push_back("unload"); }
+    void onFocusLost() override {}
 };
 
 // Where the open popup is, as the driver sees it.

@@ -20,6 +20,7 @@ class RecordingEvents : public WindowEvents {
     std::vector<std::string> log;
     int resizes = 0;
     int unloads = 0;
+    int focusLosses = 0;
     void onKeyDown(int key) override { log.push_back("down " + std::to_string(key)); }
     void onKeyUp(int key) override { log.push_back("up " + std::to_string(key)); }
     void onMouseUp(int button, int x, int y) override {
@@ -35,6 +36,7 @@ class RecordingEvents : public WindowEvents {
     }
     void onResize() override { ++resizes; }
     void onUnload() override { ++unloads; }
+    void onFocusLost() override { ++focusLosses; }
 };
 
 class WindowTest : public ::testing::Test {

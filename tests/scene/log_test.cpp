@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,4 +71,58 @@ TEST(WriteLog, LogThatCannotBeOpenedOrWrittenDropsTheLine) {
     TempFolder fine;
     writeLog(fine.path(), "kept");
     EXPECT_EQ(readFile(fine.file("Log.txt")), text("kept\r\n"));
+}
+
+TEST(WriteLog, EveryLineAlsoGoesToStandardError) {
+    TempFolder folder;
+    ::testing::internal::CaptureStderr();
+    writeLog(folder.path(), "Texture Lost: /x/wall.tga");
+    writeLog(folder.path(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Texture Lost: /x/wall.tga\n\n");
+    EXPECT_EQ(readFile(folder.file("Log.txt")), text("Texture Lost: /x/wall.tga\r\n\r\n"));
+}
+
+// A FIFO named Log.txt, with or without a reader, never holds up the caller and gets nothing.
+TEST(WriteLog, FifoIsNeverWaitedForNorWritten) {
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "with a reader" : "without a reader");
+        TempFolder folder;
+        const std::string fifo = folder.file("Log.txt");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+        const int reader = withReader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ::testing::internal::CaptureStderr();
+        auto written = std::async(std::launch::async, [&] { writeLog(folder.path(), "line"); });
+        const bool returned =
+            written.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        // A writer stuck in open() is let go by a reader, so that the test can end.
+        const int rescue = returned ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        written.wait();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "line\n");
+        EXPECT_TRUE(returned) << "writeLog waited for a reader";
+        char buffer[16];
+        const int from = reader >= 0 ? reader : rescue;
+        EXPECT_LE(::read(from, buffer, sizeof buffer), 0) << "the line went into the FIFO";
+        ::close(from);
+    }
+}
+
+// A size limit that the line runs into: the file keeps only whole lines.
+TEST(WriteLog, LineCutShortByAFullDiskIsRemovedAgain) {
+    TempFolder folder;
+    writeFile(folder.file("Log.txt"), text("earlier run\r\n"));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN); // a short write, not the signal
+    rlimit limited = saved;
+    limited.rlim_cur = 20; // room for 7 of the next line's 27 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ::testing::internal::CaptureStderr();
+    writeLog(folder.path(), "Texture Lost: /x/wall.tga");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(readFile(folder.file("Log.txt")), text("earlier run\r\n"));
+    writeLog(folder.path(), "Texture Lost: /x/wall.tga");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(folder.file("Log.txt")),
+              text("earlier run\r\nTexture Lost: /x/wall.tga\r\n"));
 }

@@ -22,6 +22,7 @@ class IgnoredEvents final : public WindowEvents {
     void onMouseMove(int, int) override {}
     void onResize() override {}
     void onUnload() override {}
+    void onFocusLost() override {}
 };
 
 } // namespace

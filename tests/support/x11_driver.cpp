@@ -182,6 +182,28 @@ void X11Driver::resize(unsigned long window, int width, int height) {
     XSync(dpy(display_), False);
 }
 
+unsigned long X11Driver::createWindow(const std::string& name) {
+    Display* display = dpy(display_);
+    const ::Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 40, 30, 0, 0, 0);
+    XStoreName(display, window, name.c_str());
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XEvent event;
+    XWindowEvent(display, window, StructureNotifyMask, &event); // the first is its MapNotify
+    return window;
+}
+
+void X11Driver::focus(unsigned long window) {
+    XSetInputFocus(dpy(display_), window, RevertToParent, CurrentTime);
+    XSync(dpy(display_), False);
+}
+
+void X11Driver::destroy(unsigned long window) {
+    XDestroyWindow(dpy(display_), window);
+    XSync(dpy(display_), False);
+}
+
 unsigned long X11Driver::findMappedWindow(const std::string& name) {
     Display* display = dpy(display_);
     ::Window root = 0, parent = 0;

@@ -40,6 +40,11 @@ class X11Driver {
     void unmap(unsigned long window);
     void map(unsigned long window);
     void resize(unsigned long window, int width, int height);
+    // As another program does: a mapped top-level window of the driver's own, and the keyboard
+    // focus given to a window.
+    unsigned long createWindow(const std::string& name);
+    void focus(unsigned long window);
+    void destroy(unsigned long window);
 
     // A mapped top-level window with that WM_NAME, 0 when there is none.
     unsigned long findMappedWindow(const std::string& name);
