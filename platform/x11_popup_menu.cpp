@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +30,8 @@ constexpr int rightPadding = 24;
 constexpr int itemPadding = 6;    // above and below the text of an item
 constexpr int grabAttempts = 100; // 5 ms apart: another client's grab may still be ending
 constexpr long popupEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                PointerMotionMask | KeyPressMask | StructureNotifyMask;
+                                PointerMotionMask | KeyPressMask | StructureNotifyMask |
+                                FocusChangeMask | LeaveWindowMask;
 constexpr unsigned grabPointerMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 struct Palette {
@@ -67,6 +69,35 @@ Bool isForWindow(Display*, XEvent* event, XPointer window) {
     return event->xany.window == *reinterpret_cast<::Window*>(window);
 }
 
+// What the menu's loop looks for in the queue: its own window's events, and whether the owner
+// has been closed meanwhile (that event stays queued for the owner's pump).
+struct QueueWatch {
+    ::Window popup = 0;
+    ::Window owner = 0;
+    Atom protocols = None, deleteWindow = None;
+    bool ownerClosed = false;
+};
+
+Bool isPopupEventNotingOwnerClose(Display*, XEvent* event, XPointer argument) {
+    auto* watch = reinterpret_cast<QueueWatch*>(argument);
+    if (event->xany.window == watch->popup)
+        return True;
+    if (watch->owner != 0 && event->xany.window == watch->owner) {
+        const XClientMessageEvent& message = event->xclient;
+        watch->ownerClosed = watch->ownerClosed || event->type == DestroyNotify ||
+                             (event->type == ClientMessage && message.format == 32 &&
+                              message.message_type == watch->protocols &&
+                              Atom(message.data.l[0]) == watch->deleteWindow);
+    }
+    return False;
+}
+
+// A grab that the server ended by itself: the window became unviewable.
+bool endsGrab(const XEvent& event) {
+    return (event.type == FocusOut && event.xfocus.mode == NotifyUngrab) ||
+           (event.type == LeaveNotify && event.xcrossing.mode == NotifyUngrab);
+}
+
 // Tries a grab until it succeeds or the attempts run out.
 template <typename Grab> bool grabWithRetries(Grab grab) {
     for (int attempt = 0; attempt < grabAttempts; ++attempt) {
@@ -90,6 +121,12 @@ class PopupSession {
     int run();
 
   private:
+    // Waits for the next event of the menu's window; false once the menu must end without one
+    // (the owner was closed).
+    bool nextEvent(XEvent* event);
+    // True for an event after which the menu can no longer be used: its window unmapped,
+    // moved elsewhere or destroyed by another client, or its grab ended.
+    bool isLost(const XEvent& event);
     void measure();
     void draw();
     void drawItem(int item);
@@ -107,6 +144,7 @@ class PopupSession {
     Palette palette_;
     XFontStruct* font_ = nullptr;
     ::Window window_ = 0;
+    QueueWatch watch_;
     GC gc_ = nullptr;
     int itemHeight_ = 0, width_ = 0, height_ = 0;
     int highlighted_ = -1;
@@ -180,6 +218,8 @@ bool PopupSession::open(const DeviceContext& owner, int x, int y) {
         CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     if (!window_)
         return false;
+    watch_ = {window_, owner.window, XInternAtom(display_, "WM_PROTOCOLS", False),
+              XInternAtom(display_, "WM_DELETE_WINDOW", False), false};
     const Atom popupType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&popupType), 1);
@@ -191,12 +231,10 @@ bool PopupSession::open(const DeviceContext& owner, int x, int y) {
 
     XMapRaised(display_, window_);
     XEvent event;
-    XIfEvent(
-        display_, &event,
-        [](Display*, XEvent* e, XPointer w) -> Bool {
-            return e->type == MapNotify && e->xmap.window == *reinterpret_cast<::Window*>(w);
-        },
-        reinterpret_cast<XPointer>(&window_));
+    do {
+        if (!nextEvent(&event) || isLost(event))
+            return false;
+    } while (event.type != MapNotify);
 
     pointerGrabbed_ = grabWithRetries([&] {
         return XGrabPointer(display_, window_, False, grabPointerMask, GrabModeAsync, GrabModeAsync,
@@ -210,6 +248,33 @@ bool PopupSession::open(const DeviceContext& owner, int x, int y) {
     XStoreName(display_, window_, popupMenuWindowName);
     XFlush(display_);
     return pointerGrabbed_;
+}
+
+bool PopupSession::nextEvent(XEvent* event) {
+    for (;;) {
+        if (XCheckIfEvent(display_, event, isPopupEventNotingOwnerClose,
+                          reinterpret_cast<XPointer>(&watch_)))
+            return true;
+        if (watch_.ownerClosed)
+            return false;
+        XFlush(display_);
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&connection, 1, -1) > 0)
+            XEventsQueued(display_, QueuedAfterReading);
+    }
+}
+
+bool PopupSession::isLost(const XEvent& event) {
+    switch (event.type) {
+    case DestroyNotify:
+        window_ = 0; // gone already: nothing to destroy at the end
+        return true;
+    case UnmapNotify:
+    case ReparentNotify:
+        return true;
+    default:
+        return endsGrab(event);
+    }
 }
 
 int PopupSession::itemAt(int x, int y) const {
@@ -315,7 +380,8 @@ int PopupSession::run() {
     bool pressedOutside = false;
     for (;;) {
         XEvent event;
-        XIfEvent(display_, &event, isForWindow, reinterpret_cast<XPointer>(&window_));
+        if (!nextEvent(&event) || isLost(event))
+            return -1; // dismissed
         switch (event.type) {
         case Expose: {
             if (event.xexpose.count == 0)
@@ -340,8 +406,9 @@ int PopupSession::run() {
                 break;
             if (pressedOutside)
                 return -1;
+            // Only the left button chooses, as the desktop's popup menus do.
             const int item = itemAt(event.xbutton.x, event.xbutton.y);
-            if (item >= 0)
+            if (item >= 0 && event.xbutton.button == Button1)
                 return item;
             break;
         }

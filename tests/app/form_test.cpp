@@ -1,5 +1,6 @@
 // The form's key table, popup and menu commands, driven through the real window.
 #include "tests/app/form_fixture.h"
+#include "tests/support/bound.h"
 
 #include <GL/gl.h>
 #include <X11/keysym.h>
@@ -148,6 +149,7 @@ TEST_F(FormEvents, HeldKeyStaysDownAcrossPumps) {
 
 TEST_F(FormEvents, LeftAndMiddleReleasesOpenNoMenu) {
     // Both return at once: no popup keeps control.
+    const Bound bound(std::chrono::seconds(20), "a left or middle release");
     form_->onMouseUp(1, 20, 20);
     form_->onMouseUp(4, 20, 20);
     EXPECT_FALSE(form_->contextMenu().checked(FrmMain::mnuLighting));

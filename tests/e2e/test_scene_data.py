@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from viewer import Viewer, ViewerTestCase, wait_for, wait_for_still
+from viewer import CLEAR_RGB, Viewer, ViewerTestCase, near, wait_for, wait_for_still
 
 GEOMETRY = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
             "TexCoords2.sng", "Texture2Id.sng"]
@@ -34,6 +34,25 @@ class MissingDataTest(ViewerTestCase):
             self.assertEqual(lines[0], "earlier line")
             self.assertTrue(lines[1].startswith("Texture Lost: "))
             wait_for_still(v)
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+
+    def test_every_log_line_also_goes_to_standard_error(self):
+        with Viewer(with_data=False) as v:
+            wait_for(lambda: len(v.log_lines()) == 4, what="four log lines")
+            wait_for(lambda: len(v.stderr_lines()) >= 4, what="four lines on stderr")
+            self.assertEqual(v.stderr_lines(), v.log_lines())
+
+    def test_a_fifo_named_log_txt_holds_nothing_up(self):
+        def make_fifo(v):
+            os.mkfifo(os.path.join(v.folder, "Log.txt"))
+
+        with Viewer(with_data=False, before_start=make_fifo) as v:
+            # Frames are drawn although no one reads the FIFO, and the lines still reach the user.
+            wait_for(lambda: near(v.screenshot().pixel(10, 10), CLEAR_RGB),
+                     what="a frame in the clear colour")
+            wait_for(lambda: any(line.startswith("Texture Lost: ") for line in v.stderr_lines()),
+                     what="the lines on stderr")
             v.tap("Escape")
             self.assertEqual(v.exit_status(), 0)
 

@@ -6,7 +6,29 @@ import subprocess
 import time
 import unittest
 
+from Xlib import X, Xatom
+
 from viewer import CAPTION, CLEAR_RGB, Viewer, ViewerTestCase, near, wait_for, wait_for_still
+
+WHITE = (255, 255, 255)
+
+
+def stale_window_manager_record(v):
+    """What a window manager that has exited leaves behind: the root names its check window,
+    which no longer exists."""
+    root = v.x.screen().root
+    check = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    root.change_property(v.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32,
+                         [check.id])
+    check.destroy()
+    v.x.sync()
+
+
+def overlay_drawn(v):
+    """White glyphs of the frame-rate text in the lower right corner."""
+    width, height = v.client_size()
+    corner = v.screenshot().crop(width - 60, height - 24, width, height)
+    return corner.fraction(lambda p: near(p, WHITE, 8)) > 0.01
 
 
 class ExecutableTest(ViewerTestCase):
@@ -56,6 +78,29 @@ class WindowTest(ViewerTestCase):
             v.request_close()
             self.assertEqual(v.exit_status(), 0)
 
+    def test_a_stale_window_manager_record_does_not_end_it(self):
+        with Viewer(with_data=False, before_start=stale_window_manager_record) as v:
+            wait_for(lambda: overlay_drawn(v) or v.proc.poll() is not None,
+                     what="the frame-rate text")
+            self.assertIsNone(v.proc.poll(), v.stderr_lines())
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+
+    def test_a_huge_resize_is_set_back_to_what_gl_draws(self):
+        with Viewer(with_data=False) as v:
+            hints = v.window.get_wm_normal_hints()
+            self.assertTrue(hints.flags & 32, "PMaxSize")  # advertised
+            self.assertTrue(0 < hints.max_width <= 8192 and 0 < hints.max_height <= 8192)
+            v.resize(32767, 32767)
+            wait_for(lambda: v.client_size() == (hints.max_width, hints.max_height)
+                     or v.proc.poll() is not None, what="the size set back")
+            self.assertIsNone(v.proc.poll())
+            # The loop goes on at that size (most of the window is off the screen).
+            corner = lambda: v.window.get_image(0, 0, 8, 8, X.ZPixmap, 0xFFFFFFFF).data[:3]
+            wait_for(lambda: near(tuple(corner()[::-1]), CLEAR_RGB), what="frames drawn")
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
+
     def test_escape_pressed_and_released_in_one_pump_ends_the_process(self):
         with Viewer(with_data=False) as v:
             v.x.grab_server()  # both events reach the viewer in one batch
@@ -90,6 +135,19 @@ class PopupTest(ViewerTestCase):
             popup = wait_for(v.popup, what="the popup menu")
             px, _ = v.root_position(popup)
             self.assertLessEqual(abs(px - (v.root_position()[0] + 140)), 2)
+
+    def test_a_popup_taken_away_by_another_client_lets_the_viewer_go_on(self):
+        with Viewer(with_data=False) as v:
+            v.click(100, 80, button=3)
+            popup = wait_for(v.popup, what="the popup menu")
+            before = v.screenshot().crop(0, 0, 312, 190).data
+            popup.destroy()
+            v.x.sync()
+            wait_for(lambda: v.popup() is None, what="the popup to go")
+            # Frames again (the loop stood still while the menu was open), then Escape ends it.
+            wait_for(lambda: overlay_drawn(v), what="the frame-rate text")
+            v.tap("Escape")
+            self.assertEqual(v.exit_status(), 0)
 
 
 if __name__ == "__main__":

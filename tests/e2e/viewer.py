@@ -92,11 +92,13 @@ class Viewer:
     """The viewer copied into a private folder, running on its own Xvfb."""
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
-                 read_only=False, launcher=(), data_dir=None):
+                 read_only=False, launcher=(), data_dir=None, before_start=None):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
         user nobody, for whom the folder is read-only too). launcher: a command that runs the
-        viewer, given before it. data_dir gives the data files instead of the build's."""
+        viewer, given before it. data_dir gives the data files instead of the build's.
+        before_start(viewer), when given, runs once the folder and the X server exist and the
+        viewer has not started yet."""
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
         bin_dir = os.environ["QUOR_BIN_DIR"]
         shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
@@ -114,6 +116,8 @@ class Viewer:
                            "--"] + command
         self.xvfb = Xvfb(window_manager)
         self.x = self.xvfb.x
+        if before_start:
+            before_start(self)
         # Standard error goes to a file outside the viewer's folder.
         self.stderr = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(command, env=self.xvfb.env, cwd="/",
@@ -249,6 +253,11 @@ class Viewer:
         self.move_pointer(x, y, win)
         xtest.fake_input(self.x, X.ButtonPress, button)
         xtest.fake_input(self.x, X.ButtonRelease, button)
+        self.x.sync()
+
+    def resize(self, width, height):
+        """As another client may: a resize that no window manager stands in the way of."""
+        self.window.configure(width=width, height=height)
         self.x.sync()
 
     def request_close(self):

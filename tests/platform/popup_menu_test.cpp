@@ -4,6 +4,7 @@
 #include "platform/popup_menu.h"
 #include "platform/window.h"
 #include "platform/x11_popup_menu.h"
+#include "tests/support/bound.h"
 #include "tests/support/x11_driver.h"
 
 #include <X11/keysym.h>
@@ -94,7 +95,11 @@ class PopupMenuTest : public ::testing::Test {
             drive(driver, popup);
             driver.sync();
         });
-        const int chosen = menu.track(*window, x, y);
+        int chosen = -2;
+        {
+            const Bound bound(std::chrono::seconds(30), "the menu's track()");
+            chosen = menu.track(*window, x, y);
+        }
         user.join();
         EXPECT_TRUE(appeared) << "the popup window did not appear";
         EXPECT_EQ(driver.findMappedWindow(popupMenuWindowName), 0UL) << "still open";
@@ -175,6 +180,55 @@ TEST_F(PopupMenuTest, ClickOnAnItemChoosesIt) {
         driver.click(1);
     });
     EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(PopupMenuTest, OnlyTheLeftButtonChoosesAnItem) {
+    const int chosen = trackWhile([](X11Driver& driver, const OpenPopup& popup) {
+        driver.movePointer(popup.itemX(), popup.itemY(1));
+        driver.click(2);
+        driver.click(3);
+        driver.tapKey(XK_Escape);
+    });
+    EXPECT_EQ(chosen, -1);
+}
+
+// Another client takes the open menu away: the menu ends as a dismissal instead of waiting.
+struct LossCase {
+    const char* name;
+    std::function<void(X11Driver&, const OpenPopup&, unsigned long owner)> act;
+};
+
+class PopupMenuLossTest : public PopupMenuTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(PopupMenuLossTest, EndsAsADismissal) {
+    const unsigned long owner = window->hdc()->window;
+    const int chosen = trackWhile(
+        [&](X11Driver& driver, const OpenPopup& popup) { GetParam().act(driver, popup, owner); });
+    EXPECT_EQ(chosen, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, PopupMenuLossTest,
+    ::testing::Values(
+        LossCase{"Unmapped",
+                 [](X11Driver& d, const OpenPopup& p, unsigned long) { d.unmap(p.window); }},
+        LossCase{"Destroyed",
+                 [](X11Driver& d, const OpenPopup& p, unsigned long) { d.destroy(p.window); }},
+        // Inside a window that is not shown, the menu is not viewable and its grabs end.
+        LossCase{"GrabLostInAHiddenParent", [](X11Driver& d, const OpenPopup& p,
+                                               unsigned long) { d.reparentIntoHidden(p.window); }},
+        LossCase{"OwnerDestroyed",
+                 [](X11Driver& d, const OpenPopup&, unsigned long owner) { d.destroy(owner); }}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PopupMenuTest, ClosingTheOwnerDismissesAndTheCloseReachesItsPump) {
+    const unsigned long owner = window->hdc()->window;
+    const int chosen =
+        trackWhile([&](X11Driver& driver, const OpenPopup&) { driver.sendDeleteWindow(owner); });
+    EXPECT_EQ(chosen, -1);
+    window->pump(events);
+    ASSERT_EQ(events.log.size(), 1U);
+    EXPECT_EQ(events.log[0], "unload");
 }
 
 TEST_F(PopupMenuTest, ClickOutsideDismissesWithoutReachingTheWindow) {

@@ -204,6 +204,14 @@ void X11Driver::destroy(unsigned long window) {
     XSync(dpy(display_), False);
 }
 
+void X11Driver::reparentIntoHidden(unsigned long window) {
+    Display* display = dpy(display_);
+    const ::Window hidden =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XReparentWindow(display, window, hidden, 0, 0);
+    XSync(display, False);
+}
+
 unsigned long X11Driver::findMappedWindow(const std::string& name) {
     Display* display = dpy(display_);
     ::Window root = 0, parent = 0;

@@ -45,6 +45,8 @@ class X11Driver {
     unsigned long createWindow(const std::string& name);
     void focus(unsigned long window);
     void destroy(unsigned long window);
+    // Moves the window into an unmapped window of the driver's own, where it cannot be seen.
+    void reparentIntoHidden(unsigned long window);
 
     // A mapped top-level window with that WM_NAME, 0 when there is none.
     unsigned long findMappedWindow(const std::string& name);
