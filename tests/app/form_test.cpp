@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,6 +27,16 @@ TEST_F(FormEvents, FirstResizeRanWhileShowing) {
     EXPECT_DOUBLE_EQ(form_->aspect, 312.0 / 213.0);
     EXPECT_EQ(form_->window()->clientWidth(), 312);
     EXPECT_EQ(form_->window()->clientHeight(), 213);
+}
+
+TEST_F(FormEvents, LargestSizeIsWhatGlDrawsAndNoMoreThan8192) {
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    ASSERT_GT(dims[0], 0);
+    int width = 0, height = 0;
+    user_.maxSize(window_, &width, &height);
+    EXPECT_EQ(width, std::min(dims[0], 8192));
+    EXPECT_EQ(height, std::min(dims[1], 8192));
 }
 
 TEST_F(FormEvents, SeveralKeysHeldReadOneTogether) {

@@ -286,4 +286,43 @@ TEST_F(WindowTest, NewSizeRaisesAResizeWithThatSize) {
     EXPECT_EQ(window->clientHeight(), 300);
 }
 
+TEST_F(WindowTest, FocusGoingElsewhereIsReportedOnce) {
+    window->show(events);
+    pumpUntilTrue([&] { return false; }, 50); // what showing raised
+    events.focusLosses = 0;
+    const unsigned long other = driver.createWindow("another program");
+    driver.focus(other);
+    EXPECT_TRUE(pumpUntilTrue([&] { return events.focusLosses == 1; }));
+    driver.focus(xid());
+    pumpUntilTrue([&] { return false; }, 50);
+    EXPECT_EQ(events.focusLosses, 1) << "taking the focus back is no loss";
+    driver.destroy(other);
+}
+
+TEST_F(WindowTest, LargestSizeIsAdvertisedAndAResizeBeyondItIsSetBack) {
+    window->setMaxClientSize(800, 600);
+    window->show(events);
+    int maxWidth = 0, maxHeight = 0;
+    driver.maxSize(xid(), &maxWidth, &maxHeight);
+    EXPECT_EQ(maxWidth, 800);
+    EXPECT_EQ(maxHeight, 600);
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    for (const Case c : {Case{32767, 32767, 800, 600}, Case{900, 100, 800, 100},
+                         Case{640, 480, 640, 480}, Case{100, 5000, 100, 600}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const int resizes = events.resizes;
+        driver.resize(xid(), c.width, c.height);
+        EXPECT_TRUE(pumpUntilTrue([&] { return events.resizes == resizes + 1; }));
+        // The form never hears of the larger size, and the window has the capped one.
+        EXPECT_EQ(window->clientWidth(), c.expectedWidth);
+        EXPECT_EQ(window->clientHeight(), c.expectedHeight);
+        int width = 0, height = 0;
+        driver.clientSize(xid(), &width, &height);
+        EXPECT_EQ(width, c.expectedWidth);
+        EXPECT_EQ(height, c.expectedHeight);
+    }
+}
+
 } // namespace

@@ -88,6 +88,15 @@ void X11Driver::clientSize(unsigned long window, int* width, int* height) {
     *height = int(h);
 }
 
+void X11Driver::maxSize(unsigned long window, int* width, int* height) {
+    XSizeHints hints{};
+    long supplied = 0;
+    const bool given = XGetWMNormalHints(dpy(display_), window, &hints, &supplied) &&
+                       (hints.flags & PMaxSize) != 0;
+    *width = given ? hints.max_width : 0;
+    *height = given ? hints.max_height : 0;
+}
+
 void X11Driver::rootPoint(unsigned long window, int x, int y, int* rootX, int* rootY) {
     ::Window child = 0;
     XTranslateCoordinates(dpy(display_), window, DefaultRootWindow(dpy(display_)), x, y, rootX,

@@ -18,6 +18,8 @@ class X11Driver {
     bool hasDeleteProtocol(unsigned long window);
     bool overrideRedirect(unsigned long window);
     void clientSize(unsigned long window, int* width, int* height);
+    // The largest size in WM_NORMAL_HINTS; 0 x 0 when none is given.
+    void maxSize(unsigned long window, int* width, int* height);
     // The window's client point (x, y) in root coordinates.
     void rootPoint(unsigned long window, int x, int y, int* rootX, int* rootY);
     void rootSize(int* width, int* height);
