@@ -4,8 +4,10 @@ import os
 import time
 import unittest
 
-from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, same_scene, shift_between,
-                    wait_for, wait_for_still)
+from Xlib import X
+
+from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, shift_between, wait_for,
+                    wait_for_lasting_rest, wait_for_still)
 
 WHITE = (255, 255, 255)
 AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
@@ -90,6 +92,21 @@ class MenuTest(ViewerTestCase):
             wait_for(lambda: region().data != first.data, what="the loop to run again")
             v.key_up("d")
 
+    def test_a_key_released_while_another_window_has_the_focus_does_not_stay_held(self):
+        with Viewer() as v:
+            wait_for_still(v)
+            v.key_down("d")
+            other = v.x.screen().root.create_window(600, 500, 40, 30, 0, X.CopyFromParent)
+            other.map()
+            v.x.sync()
+            wait_for(lambda: other.get_attributes().map_state == X.IsViewable,
+                     what="the other window")
+            other.set_input_focus(X.RevertToParent, X.CurrentTime)
+            v.x.sync()
+            v.key_up("d")  # reaches the other window
+            v.focus()
+            wait_for_lasting_rest(v)  # a held d would turn the view for ever
+
     def test_a_key_released_while_the_menu_is_open_does_not_stay_held(self):
         with Viewer() as v:
             wait_for_still(v)
@@ -99,8 +116,7 @@ class MenuTest(ViewerTestCase):
             v.key_up("d")  # reaches the menu, not the viewer
             v.tap("Escape")
             wait_for(lambda: v.popup() is None, what="the popup to close")
-            still = wait_for_still(v)  # a held d would turn the view for ever
-            self.assertTrue(same_scene(still, wait_for_still(v)))
+            wait_for_lasting_rest(v)  # a held d would turn the view for ever
 
 
 class WalkTest(ViewerTestCase):

@@ -440,3 +440,14 @@ def wait_for_still(viewer, timeout=20.0):
         return now if same and drawn else None
 
     return wait_for(still, timeout, "the view to come to rest")
+
+
+def wait_for_lasting_rest(viewer, attempts=3):
+    """A still frame that the next still frame matches: the view has stopped for good. A
+    repeat is allowed, for a screen that had not been redrawn yet and a last step of the
+    camera after it; a view that never stops fails in wait_for_still."""
+    for _ in range(attempts):
+        still = wait_for_still(viewer)
+        if same_scene(still, wait_for_still(viewer)):
+            return still
+    raise AssertionError("the view kept moving between still frames")
