@@ -119,8 +119,9 @@ bool FrmMain::runPass() {
     return true;
 }
 
+// Escape ends the run from its key-down on (the key table's entry may be 0 again by now).
 bool FrmMain::loopGoesOn() const {
-    return keys[VK_ESCAPE] == 0 && !escapePressed && !quitting;
+    return !escapePressed && !quitting;
 }
 
 void FrmMain::shutdown() {

@@ -40,9 +40,9 @@ void appendWholeLine(int fd, const std::string& line) {
     if (::fstat(fd, &before) != 0)
         return;
     const ssize_t written = writeOnce(fd, line);
-    if (written > 0 && static_cast<std::size_t>(written) < line.size() &&
-        ::ftruncate(fd, before.st_size) != 0)
-        return; // nothing more can be done about it
+    if (written > 0 && static_cast<std::size_t>(written) < line.size()) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size); // nothing else to try
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@ void resizeView(int width, int height, double& aspect) {
 }
 
 MaxViewSize maxViewSize() {
+    constexpr GLint maxViewSide = 8192; // 256 MiB per buffer still fits a 32-bit process
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
     const auto side = [](GLint limit) {

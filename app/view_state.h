@@ -13,7 +13,6 @@ void resizeView(int width, int height, double& aspect);
 struct MaxViewSize {
     int width, height;
 };
-inline constexpr int maxViewSide = 8192;
 MaxViewSize maxViewSize();
 
 // The menu commands: toggle GL_LIGHTING, and polygon mode between lines and fill.
