@@ -7,7 +7,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -69,27 +68,26 @@ Bool isForWindow(Display*, XEvent* event, XPointer window) {
     return event->xany.window == *reinterpret_cast<::Window*>(window);
 }
 
-// What the menu's loop looks for in the queue: its own window's events, and whether the owner
-// has been closed meanwhile (that event stays queued for the owner's pump).
+// What the menu's loop takes from the queue: its own window's events, and a close of the owner
+// (which goes back into the queue for the owner's pump).
 struct QueueWatch {
     ::Window popup = 0;
     ::Window owner = 0;
     Atom protocols = None, deleteWindow = None;
-    bool ownerClosed = false;
 };
 
-Bool isPopupEventNotingOwnerClose(Display*, XEvent* event, XPointer argument) {
-    auto* watch = reinterpret_cast<QueueWatch*>(argument);
-    if (event->xany.window == watch->popup)
-        return True;
-    if (watch->owner != 0 && event->xany.window == watch->owner) {
-        const XClientMessageEvent& message = event->xclient;
-        watch->ownerClosed = watch->ownerClosed || event->type == DestroyNotify ||
-                             (event->type == ClientMessage && message.format == 32 &&
-                              message.message_type == watch->protocols &&
-                              Atom(message.data.l[0]) == watch->deleteWindow);
-    }
-    return False;
+bool closesOwner(const QueueWatch& watch, const XEvent& event) {
+    if (watch.owner == 0 || event.xany.window != watch.owner)
+        return false;
+    const XClientMessageEvent& message = event.xclient;
+    return event.type == DestroyNotify || (event.type == ClientMessage && message.format == 32 &&
+                                           message.message_type == watch.protocols &&
+                                           Atom(message.data.l[0]) == watch.deleteWindow);
+}
+
+Bool isPopupEventOrOwnerClose(Display*, XEvent* event, XPointer argument) {
+    const auto* watch = reinterpret_cast<const QueueWatch*>(argument);
+    return event->xany.window == watch->popup || closesOwner(*watch, *event);
 }
 
 // A grab that the server ended by itself: the window became unviewable.
@@ -219,7 +217,7 @@ bool PopupSession::open(const DeviceContext& owner, int x, int y) {
     if (!window_)
         return false;
     watch_ = {window_, owner.window, XInternAtom(display_, "WM_PROTOCOLS", False),
-              XInternAtom(display_, "WM_DELETE_WINDOW", False), false};
+              XInternAtom(display_, "WM_DELETE_WINDOW", False)};
     const Atom popupType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&popupType), 1);
@@ -251,17 +249,11 @@ bool PopupSession::open(const DeviceContext& owner, int x, int y) {
 }
 
 bool PopupSession::nextEvent(XEvent* event) {
-    for (;;) {
-        if (XCheckIfEvent(display_, event, isPopupEventNotingOwnerClose,
-                          reinterpret_cast<XPointer>(&watch_)))
-            return true;
-        if (watch_.ownerClosed)
-            return false;
-        XFlush(display_);
-        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        if (poll(&connection, 1, -1) > 0)
-            XEventsQueued(display_, QueuedAfterReading);
-    }
+    XIfEvent(display_, event, isPopupEventOrOwnerClose, reinterpret_cast<XPointer>(&watch_));
+    if (event->xany.window == watch_.popup)
+        return true;
+    XPutBackEvent(display_, event); // the owner's pump handles its close
+    return false;
 }
 
 bool PopupSession::isLost(const XEvent& event) {
