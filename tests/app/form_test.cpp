@@ -124,7 +124,10 @@ TEST_F(FormEvents, PopupOpenedWithAKeyHeldReleasesIt) {
     });
     pointerTo(50, 40);
     user_.click(3);
-    deliver(); // returns once the menu is closed
+    {
+        const Bound bound(std::chrono::seconds(30), "the pump with the menu open");
+        deliver(); // returns once the menu is closed
+    }
     user.join();
     deliver();
     EXPECT_EQ(form_->keys[68], 0);
@@ -180,7 +183,10 @@ TEST_F(FormEvents, RightReleaseOpensTheMenuAndAChoiceRunsItsCommand) {
     });
     pointerTo(50, 40);
     user_.click(3);
-    deliver(); // the release opens the menu; pump returns once the choice is made
+    {
+        const Bound bound(std::chrono::seconds(30), "the pump with the menu open");
+        deliver(); // the release opens the menu; pump returns once the choice is made
+    }
     user.join();
     EXPECT_TRUE(form_->contextMenu().checked(FrmMain::mnuWireframe));
     EXPECT_EQ(polygonMode(), GL_LINE);

@@ -4,6 +4,7 @@
 
 #include "platform/message_box.h"
 #include "platform/win32.h"
+#include "tests/support/bound.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -136,8 +137,11 @@ TEST(MessageBox, showsTheBoxAndClosesTheWayAUserDoes) {
         SCOPED_TRACE(c.what);
         Observed seen;
         std::thread user(drive, c.how, &seen);
-        const int result =
-            MessageBoxA(nullptr, "Function entry not found", "Quor", MB_OK | MB_ICONERROR);
+        int result = 0;
+        {
+            const Bound bound(std::chrono::seconds(30), std::string("a box closed by ") + c.what);
+            result = MessageBoxA(nullptr, "Function entry not found", "Quor", MB_OK | MB_ICONERROR);
+        }
         user.join();
         EXPECT_EQ(result, IDOK);
         EXPECT_TRUE(seen.found);
