@@ -6,8 +6,8 @@ import unittest
 
 from Xlib import X
 
-from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, shift_between, wait_for,
-                    wait_for_lasting_rest, wait_for_still)
+from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, same_scene, shift_between,
+                    wait_for, wait_for_lasting_rest, wait_for_still)
 
 WHITE = (255, 255, 255)
 AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
