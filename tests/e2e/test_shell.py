@@ -140,7 +140,6 @@ class PopupTest(ViewerTestCase):
         with Viewer(with_data=False) as v:
             v.click(100, 80, button=3)
             popup = wait_for(v.popup, what="the popup menu")
-            before = v.screenshot().crop(0, 0, 312, 190).data
             popup.destroy()
             v.x.sync()
             wait_for(lambda: v.popup() is None, what="the popup to go")
