@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +28,8 @@ const std::string& scratchFolder() {
             mkdir(named, 0755);
             return folderPath;
         }
-        char pattern[] = "/tmp/quor-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        std::string pattern = std::filesystem::temp_directory_path() / "quor-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         folderPath = pattern;
         madeHere = true;
