@@ -9,7 +9,7 @@ from Xlib import X
 from Xlib.protocol import event as xevent
 
 from viewer import (Viewer, ViewerTestCase, is_clear, near, read_png, same_scene,
-                    shift_between, wait_for, wait_for_change, wait_for_still)
+                    shift_between, wait_for, wait_for_change, wait_for_still, walk_until)
 
 WHITE = (255, 255, 255)
 WINDOWED = (312, 213)
@@ -67,12 +67,9 @@ class PageKeysTest(ViewerTestCase):
     def test_page_up_rises_and_page_down_sinks(self):
         with Viewer() as v:
             start = wait_for_still(v)
-            v.hold(["Prior"], 0.3)
-            risen = wait_for_still(v)
-            self.assertGreater(shift_between(start, risen, "y"), 3)  # the scene moves down
-            v.hold(["Next"], 0.3)
-            sunk = wait_for_still(v)
-            self.assertLess(shift_between(risen, sunk, "y"), -3)
+            # The scene moves down, then up again.
+            risen = walk_until(v, ["Prior"], lambda frame: shift_between(start, frame, "y") > 3)
+            walk_until(v, ["Next"], lambda frame: shift_between(risen, frame, "y") < -3)
 
 
 class FullScreenTest(ViewerTestCase):

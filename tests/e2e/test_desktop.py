@@ -1,7 +1,6 @@
 """The window among the desktop's others: its icon, and its answer to a window manager's ping."""
 
 import os
-import time
 import unittest
 
 from Xlib import X
@@ -73,8 +72,8 @@ class PingTest(ViewerTestCase):
 
             answer = wait_for(reply, what="the ping's answer on the root window")
             self.assertEqual(list(answer.data[1][:3]), [ping, stamp, v.window.id])
-            # Answering did not close the window.
-            time.sleep(0.2)
+            # Answering did not close the window: frames go on.
+            v.wait_for_drawing()
             self.assertIsNone(v.proc.poll())
 
 

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from viewer import Viewer, ViewerTestCase, is_clear, wait_for_still
+from viewer import Viewer, ViewerTestCase, is_clear, wait_for_still, walk_until
 
 SCALE = 21
 VERTEX_RECORD = 12  # three float32
@@ -43,9 +43,7 @@ class LargeSceneTest(ViewerTestCase):
         with Viewer(data_dir=self.folder) as v:
             start = wait_for_still(v, timeout=90)
             self.assertLess(start.fraction(is_clear), 0.5)
-            v.hold(["w"], 1.0)
-            ahead = wait_for_still(v, timeout=60)
-            self.assertGreater(ahead.difference(start), 5)
+            walk_until(v, ["w"], lambda frame: frame.difference(start) > 5, timeout=60)
             # Held until the viewer ends: a frame of this scene can outlast a quick tap.
             v.key_down("Escape")
             try:

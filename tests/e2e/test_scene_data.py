@@ -16,6 +16,7 @@ class MissingDataTest(ViewerTestCase):
             expected = ["Texture Lost: " + os.path.join(v.folder, name) for name in TEXTURES]
             wait_for(lambda: len(v.log_lines()) == 4, what="four log lines")
             self.assertEqual(v.log_lines(), expected)
+            wait_for_still(v)  # frames: the geometry, loaded after the textures, is there too
             for name in GEOMETRY:
                 path = os.path.join(v.folder, name)
                 self.assertTrue(os.path.isfile(path), name)

@@ -3,7 +3,6 @@
 import os
 import struct
 import subprocess
-import time
 import unittest
 
 from Xlib import X, Xatom
@@ -114,16 +113,17 @@ class WindowTest(ViewerTestCase):
 class PopupTest(ViewerTestCase):
     def test_right_release_opens_the_popup_at_the_point(self):
         with Viewer(with_data=False) as v:
-            v.click(100, 80, button=3)
-            popup = wait_for(v.popup, what="the popup menu")
+            popup = v.open_popup(100, 80)
             wx, wy = v.root_position()
             px, py = v.root_position(popup)
             self.assertLessEqual(abs(px - (wx + 100)), 2)
             self.assertLessEqual(abs(py - (wy + 80)), 2)
             v.tap("Escape")
             wait_for(lambda: v.popup() is None, what="the popup to close")
-            # The Escape that closed the menu did not reach the form.
-            time.sleep(0.3)
+            # The Escape that closed the menu did not reach the form: its loop goes round again
+            # (the first frame may be the pass the menu opened in).
+            v.wait_for_drawing()
+            v.wait_for_drawing()
             self.assertIsNone(v.proc.poll())
 
     def test_left_and_middle_releases_open_nothing(self):
@@ -131,8 +131,7 @@ class PopupTest(ViewerTestCase):
             v.click(100, 80, button=1)
             v.click(120, 90, button=2)
             # A right click afterwards opens the popup: the earlier ones were seen and ignored.
-            v.click(140, 100, button=3)
-            popup = wait_for(v.popup, what="the popup menu")
+            popup = v.open_popup(140, 100)
             px, _ = v.root_position(popup)
             self.assertLessEqual(abs(px - (v.root_position()[0] + 140)), 2)
 

@@ -6,8 +6,8 @@ import unittest
 
 from Xlib import X
 
-from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, same_scene, shift_between,
-                    wait_for, wait_for_lasting_rest, wait_for_still)
+from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, push, same_scene,
+                    shift_between, wait_for, wait_for_lasting_rest, wait_for_still, walk_until)
 
 WHITE = (255, 255, 255)
 AMBIENT_GREY = (10, 10, 10)  # GL's default ambient light on the default material
@@ -47,10 +47,17 @@ class FirstFrameTest(ViewerTestCase):
 
 class MenuTest(ViewerTestCase):
     def choose(self, v, item_keys):
-        v.click(150, 100, button=3)
-        wait_for(v.popup, what="the popup menu")
+        popup = v.open_popup(150, 100)
+        # Each key shows on the menu (or closes it) before the next is given.
         for key in item_keys:
+            before = v.picture_of(popup)
             v.tap(key)
+
+            def taken():
+                now = v.picture_of(popup) if v.popup() else None
+                return now is None or now.data != before.data
+
+            wait_for(taken, what="the menu to take " + key)
         wait_for(lambda: v.popup() is None, what="the popup to close")
 
     def test_wireframe_shows_lines_with_the_clear_colour_between(self):
@@ -78,8 +85,7 @@ class MenuTest(ViewerTestCase):
         with Viewer() as v:
             wait_for_still(v)
             v.key_down("d")  # a turn that a running loop would show at once
-            v.click(20, 20, button=3)
-            wait_for(v.popup, what="the popup menu")
+            v.open_popup(20, 20)
             region = lambda: v.screenshot().crop(160, 110, 312, 189)  # no popup, no text
             first = region()
             time.sleep(0.3)
@@ -111,8 +117,7 @@ class MenuTest(ViewerTestCase):
         with Viewer() as v:
             wait_for_still(v)
             v.key_down("d")
-            v.click(20, 20, button=3)
-            wait_for(v.popup, what="the popup menu")
+            v.open_popup(20, 20)
             v.key_up("d")  # reaches the menu, not the viewer
             v.tap("Escape")
             wait_for(lambda: v.popup() is None, what="the popup to close")
@@ -120,36 +125,26 @@ class MenuTest(ViewerTestCase):
 
 
 class WalkTest(ViewerTestCase):
+    """How far a held key takes the camera depends on the frame times the load gives it (a
+    frame under 5 ms does not move it at all), so the walks go by what the view shows."""
+
     def test_forward_then_back(self):
         with Viewer() as v:
             start = wait_for_still(v)
-            v.hold(["w"], 1.0)
-            ahead = wait_for_still(v)
-            moved = ahead.difference(start)
-            self.assertGreater(moved, 5)
-            v.hold(["s"], 1.0)
-            back = wait_for_still(v)
-            self.assertLess(back.difference(start), moved * 0.6)
+            ahead = walk_until(v, ["w"], lambda frame: frame.difference(start) > 5)
+            # Back: nearer the start than the place ahead, which walking on forward never is.
+            walk_until(v, ["s"], lambda frame: frame.difference(start) < frame.difference(ahead))
 
     def test_up_arrow_walks_too(self):
         with Viewer() as v:
             start = wait_for_still(v)
-            v.hold(["Up"], 1.0)
-            self.assertGreater(wait_for_still(v).difference(start), 5)
+            walk_until(v, ["Up"], lambda frame: frame.difference(start) > 5)
 
     def turn(self, v, key):
-        """The sideways shift of the first frame that shows the turn: the least turned one
-        that can be seen, so that the picture still overlaps the one before."""
-        start = wait_for_still(v)
-        v.key_down(key)
-
-        def changed():
-            # Clearly turned: not the last sub-pixel drift of an earlier glide.
-            frame = v.screenshot()
-            return frame if frame.difference(start) > 3 else None
-
-        turned = wait_for(changed, what="the view to turn")
-        v.key_up(key)
+        """The sideways shift of the first rows that show the turn: the least turned ones that
+        can be seen, so that the picture still overlaps the one before."""
+        wait_for_still(v)
+        start, turned = push(v, [key])
         wait_for_still(v)
         return shift_between(start, turned, "x", start.width // 2)
 
@@ -165,17 +160,13 @@ class WalkTest(ViewerTestCase):
     def test_looking_up_and_down(self):
         with Viewer() as v:
             level = sky(wait_for_still(v))
-            v.hold(["q"], 0.3)
-            up = sky(wait_for_still(v))
-            self.assertGreater(up, level)
-            v.hold(["z"], 0.6)
-            self.assertLess(sky(wait_for_still(v)), up)
+            up = sky(walk_until(v, ["q"], lambda frame: sky(frame) > level))
+            walk_until(v, ["z"], lambda frame: sky(frame) < up)
 
     def test_keypad_minus_rises(self):
         with Viewer() as v:
             start = wait_for_still(v)
-            v.hold(["KP_Subtract"], 0.2)
-            self.assertGreater(shift_between(start, wait_for_still(v), "y"), 0)
+            walk_until(v, ["KP_Subtract"], lambda frame: shift_between(start, frame, "y") > 0)
 
     def test_escape_ends_the_walk(self):
         with Viewer() as v:

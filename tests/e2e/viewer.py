@@ -2,6 +2,7 @@
 
 import faulthandler
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -12,7 +13,8 @@ import unittest
 import zlib
 
 from Xlib import X, XK, display
-from Xlib.ext import xtest
+from Xlib.error import XError
+from Xlib.ext import damage, xtest
 from Xlib.protocol import event as xevent
 
 CAPTION = "Quor (MultiTexture)"
@@ -172,6 +174,21 @@ class Viewer:
                 return win
         return None
 
+    def open_popup(self, x, y):
+        """Opens the popup menu with a right click and returns it once it is drawn (more than
+        its background): from then on it holds the keyboard, and keys go to it."""
+        self.click(x, y, button=3)
+        popup = wait_for(self.popup, what="the popup menu")
+        wait_for(lambda: len(set(self.screenshot(popup).pixels())) > 1, what="the menu's items")
+        return popup
+
+    def picture_of(self, win):
+        """What the window shows; None once it is gone."""
+        try:
+            return self.screenshot(win)
+        except XError:
+            return None
+
     # What a person sees.
     def client_size(self):
         geometry = self.window.get_geometry()
@@ -182,11 +199,36 @@ class Viewer:
         pos = win.translate_coords(self.x.screen().root, 0, 0)
         return -pos.x, -pos.y
 
-    def screenshot(self, win=None):
+    def screenshot(self, win=None, rows=None):
+        """The whole window, or only the rows from rows[0] up to rows[1]."""
         win = win or self.window
         geometry = win.get_geometry()
-        image = win.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return Image(geometry.width, geometry.height, image.data)
+        top, bottom = rows or (0, geometry.height)
+        image = win.get_image(0, top, geometry.width, bottom - top, X.ZPixmap, 0xFFFFFFFF)
+        return Image(geometry.width, bottom - top, image.data)
+
+    _damage = None  # made on first use, with the code of its events in _drawn
+
+    def wait_for_drawing(self, timeout=20.0):
+        """Returns once the viewer has drawn into its window after the call began: a frame,
+        where two screenshots in a row may show the same one. Events queued for this
+        connection before the call are read and dropped."""
+        if self._damage is None:
+            self.x.damage_query_version()  # the server serves a client only after this
+            self._damage = self.window.damage_create(damage.DamageReportRawRectangles)
+            self._drawn = self.x.query_extension("DAMAGE").first_event + damage.DamageNotifyCode
+        self.x.sync()
+        while self.x.pending_events():  # drawings from before the call
+            self.x.next_event()
+        end = time.monotonic() + timeout
+        while True:
+            while self.x.pending_events():
+                if self.x.next_event().type == self._drawn:
+                    return
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError("timed out waiting for the viewer to draw")
+            select.select([self.x.fileno()], [], [], left)
 
     def stderr_lines(self):
         self.stderr.seek(0)
@@ -233,6 +275,17 @@ class Viewer:
         time.sleep(seconds)
         for name in names:
             self.key_up(name)
+
+    def hold_until(self, names, condition, timeout=20.0, what="condition"):
+        """Holds the keys until condition() gives a true value (bounded), lets them go and
+        returns the value: a hold as long as its effect takes to show, at any frame rate."""
+        for name in names:
+            self.key_down(name)
+        try:
+            return wait_for(condition, timeout, what)
+        finally:
+            for name in names:
+                self.key_up(name)
 
     def move_pointer(self, x, y, win=None):
         rx, ry = self.root_position(win)
@@ -427,17 +480,44 @@ def wait_for_change(viewer, before, timeout=20.0):
     return wait_for_still(viewer, timeout)
 
 
+def push(viewer, names, timeout=20.0):
+    """Holds the keys until the middle rows of a frame clearly differ from what they showed
+    before (not the last sub-pixel drift of an earlier glide), and returns both: the least
+    move the keys make that can be seen. A few rows are read quickly enough to catch it while
+    the view is still near where it was."""
+    height = viewer.client_size()[1]
+    rows = height // 3, height * 2 // 3
+    before = viewer.screenshot(rows=rows)
+
+    def changed():
+        now = viewer.screenshot(rows=rows)
+        return now if now.data != before.data and now.difference(before) > 3 else None
+
+    return before, viewer.hold_until(names, changed, timeout, "the view to change")
+
+
+def walk_until(viewer, names, condition, pushes=30, timeout=20.0):
+    """Pushes the keys (see push) with the view at rest in between until condition(frame at
+    rest) holds, and returns that frame: a walk of many small steps, as far as the condition
+    needs and no further, whatever the frame rate makes of a held key."""
+    for _ in range(pushes):
+        push(viewer, names, timeout)
+        frame = wait_for_still(viewer, timeout)
+        if condition(frame):
+            return frame
+    raise AssertionError("%s held %d times and the view never got there" % (names, pushes))
+
+
 def wait_for_still(viewer, timeout=20.0):
-    """The next frame once two screenshots in a row show the same scene (the camera has
-    stopped)."""
-    last = [viewer.screenshot()]
+    """The next frame once two frames drawn one after the other show the same scene (the
+    camera has stopped)."""
 
     def still():
+        before = viewer.screenshot()
+        viewer.wait_for_drawing(timeout)
         now = viewer.screenshot()
-        same = same_scene(now, last[0])
-        last[0] = now
         drawn = now.data.strip(b"\0") != b""  # before the first swap the window is black
-        return now if same and drawn else None
+        return now if drawn and same_scene(before, now) else None
 
     return wait_for(still, timeout, "the view to come to rest")
 
