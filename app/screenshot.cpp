@@ -8,17 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
 
 constexpr int lastNumber = 9999;
-
-bool taken(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
 
 // GL's rows run bottom to top; a PNG's top to bottom. RGBA in, RGB out.
 std::vector<std::uint8_t> topDownRgb(const std::vector<std::uint8_t>& rgbaBottomUp, int width,
@@ -46,14 +40,17 @@ std::string screenshotFileName(const std::tm& when, int number) {
     return name + ".png";
 }
 
-std::string freeScreenshotPath(const std::string& folder, const std::tm& when) {
+bool writeNewScreenshot(const std::string& folder, const std::tm& when, int width, int height,
+                        const std::uint8_t* rgbTopDown, std::string& path, std::string& error) {
     for (int number = 1; number <= lastNumber; ++number) {
-        std::string path = joinPath(folder, screenshotFileName(when, number));
-        if (!taken(path)) {
-            return path;
+        path = joinPath(folder, screenshotFileName(when, number));
+        const NewPng result = writeNewPng(path, width, height, rgbTopDown, error);
+        if (result != NewPng::nameTaken) {
+            return result == NewPng::written;
         }
     }
-    return {};
+    path.clear();
+    return false;
 }
 
 void saveScreenshot(const std::string& folder, int width, int height) {
@@ -68,15 +65,14 @@ void saveScreenshot(const std::string& folder, int width, int height) {
 
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);
-    const std::string path = local ? freeScreenshotPath(folder, *local) : std::string();
-    if (path.empty()) {
+    std::string path;
+    std::string error;
+    if (local && writeNewScreenshot(folder, *local, width, height,
+                                    topDownRgb(rgba, width, height).data(), path, error)) {
+        std::fprintf(stderr, "quor: picture saved as %s\n", path.c_str());
+    } else if (path.empty()) {
         std::fprintf(stderr, "quor: no picture saved: every name for this second is taken in %s\n",
                      folder.c_str());
-        return;
-    }
-    std::string error;
-    if (writePng(path, width, height, topDownRgb(rgba, width, height).data(), error)) {
-        std::fprintf(stderr, "quor: picture saved as %s\n", path.c_str());
     } else {
         std::fprintf(stderr, "quor: cannot save the picture %s: %s\n", path.c_str(), error.c_str());
     }

@@ -7,7 +7,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,31 +53,66 @@ bool encode(std::FILE* file, int width, int height, const std::uint8_t* rgb, Err
     return true;
 }
 
+// Encodes into the descriptor and closes it. A failure removes the file at path if the
+// descriptor is a regular file (a device or a pipe is not removed).
+bool writeTo(int fd, const std::string& path, int width, int height, const std::uint8_t* rgb,
+             std::string& error) {
+    struct stat status {};
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::FILE* file = fdopen(fd, "wb");
+    bool written = file != nullptr;
+    if (!file) {
+        error = std::strerror(errno);
+        close(fd);
+    } else {
+        ErrorState state{};
+        written = encode(file, width, height, rgb, state);
+        if (!written)
+            error = state.reason;
+        // A full disk may show only when the last bytes leave the buffer.
+        if (std::fclose(file) != 0 && written) {
+            error = std::strerror(errno);
+            written = false;
+        }
+    }
+    // No half-written picture stays behind.
+    if (!written && regular)
+        unlink(path.c_str());
+    return written;
+}
+
+bool emptyPicture(int width, int height, std::string& error) {
+    if (width > 0 && height > 0)
+        return false;
+    error = "the picture is empty";
+    return true;
+}
+
 } // namespace
 
 bool writePng(const std::string& path, int width, int height, const std::uint8_t* rgbTopDown,
               std::string& error) {
-    if (width <= 0 || height <= 0) {
-        error = "the picture is empty";
+    if (emptyPicture(width, height, error))
         return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    ErrorState state{};
-    bool written = encode(file, width, height, rgbTopDown, state);
-    if (!written)
-        error = state.reason;
-    // A full disk may show only when the last bytes leave the buffer.
-    if (std::fclose(file) != 0 && written) {
+    return writeTo(fd, path, width, height, rgbTopDown, error);
+}
+
+NewPng writeNewPng(const std::string& path, int width, int height, const std::uint8_t* rgbTopDown,
+                   std::string& error) {
+    if (emptyPicture(width, height, error))
+        return NewPng::failed;
+    // Created here or not at all: nothing at the name is followed, replaced or written.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return NewPng::nameTaken;
         error = std::strerror(errno);
-        written = false;
+        return NewPng::failed;
     }
-    // No half-written picture stays behind (a device or a pipe is not removed).
-    std::error_code ignored;
-    if (!written && std::filesystem::is_regular_file(path, ignored))
-        std::filesystem::remove(path, ignored);
-    return written;
+    return writeTo(fd, path, width, height, rgbTopDown, error) ? NewPng::written : NewPng::failed;
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -41,7 +43,19 @@ class FreeName : public ::testing::Test {
     std::string path(int number) const {
         return (folder_ / screenshotFileName(stamp, number)).string();
     }
-    std::string next() const { return freeScreenshotPath(folder_.string(), stamp); }
+    // Where a one-pixel picture goes: the path written, empty when nothing was written.
+    std::string next() const {
+        const std::uint8_t rgb[3] = {1, 2, 3};
+        std::string path, error;
+        const bool written = writeNewScreenshot(folder_.string(), stamp, 1, 1, rgb, path, error);
+        EXPECT_EQ(written, !path.empty()) << error;
+        EXPECT_TRUE(!written || fs::file_size(path) > 0) << path;
+        return written ? path : std::string();
+    }
+    static std::string contentOf(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     fs::path folder_;
 };
@@ -79,9 +93,29 @@ TEST_F(FreeName, AFolderOrALinkTakesTheNameToo) {
     EXPECT_EQ(next(), path(3));
 }
 
+TEST_F(FreeName, ALinkAtTheNextNameIsNeitherFollowedNorOverwritten) {
+    takeFile(1);
+    const fs::path target = folder_ / "target";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, path(2));
+    EXPECT_EQ(next(), path(3));
+    EXPECT_EQ(contentOf(target), "keep");
+    EXPECT_TRUE(fs::is_symlink(path(2)));
+    EXPECT_EQ(fs::read_symlink(path(2)), target);
+}
+
 TEST_F(FreeName, ANameOfAnotherSecondTakesNothing) {
     std::ofstream(folder_ / screenshotFileName(at(2026, 12, 23, 14, 15, 1), 1)) << "x";
     EXPECT_EQ(next(), path(1));
+}
+
+TEST_F(FreeName, AFolderThatCannotBeWrittenNamesTheFirstNameAndWhy) {
+    const fs::path missing = folder_ / "missing";
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    std::string path, error;
+    EXPECT_FALSE(writeNewScreenshot(missing.string(), stamp, 1, 1, rgb, path, error));
+    EXPECT_EQ(path, (missing / screenshotFileName(stamp, 1)).string());
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST_F(FreeName, EmptyOnceEveryNumberIsTaken) {

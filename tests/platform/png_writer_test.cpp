@@ -2,11 +2,14 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,53 @@ TEST_F(PngWriter, FailuresGiveAReasonAndLeaveNoFile) {
     }
     EXPECT_FALSE(fs::exists(folder_ / "empty.png"));
     EXPECT_TRUE(fs::is_directory(folder_));
+}
+
+TEST_F(PngWriter, ANewPictureGetsAFileOfItsOwnReadableByAll) {
+    const std::uint8_t rgb[6] = {10, 20, 30, 40, 50, 60};
+    const std::string path = (folder_ / "new.png").string();
+    std::string error;
+    ASSERT_EQ(writeNewPng(path, 2, 1, rgb, error), NewPng::written) << error;
+    Decoded back;
+    ASSERT_TRUE(decode(path, back));
+    EXPECT_EQ(back.rgb, std::vector<std::uint8_t>(rgb, rgb + 6));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644 & ~mask));
+}
+
+TEST_F(PngWriter, ANewPictureLeavesWhatTakesItsNameAsItIs) {
+    const fs::path target = folder_ / "target";
+    std::ofstream(target) << "keep";
+    fs::create_directory(folder_ / "folder.png");
+    fs::create_symlink(target, folder_ / "to-file.png");
+    fs::create_symlink(folder_ / "nowhere", folder_ / "to-nothing.png");
+    fs::copy_file(target, folder_ / "file.png");
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    for (const char* name : {"folder.png", "to-file.png", "to-nothing.png", "file.png"}) {
+        std::string error;
+        EXPECT_EQ(writeNewPng((folder_ / name).string(), 1, 1, rgb, error), NewPng::nameTaken)
+            << name;
+        EXPECT_EQ(error, "") << name;
+    }
+    for (const fs::path& file : {target, folder_ / "file.png"}) {
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep") << file;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "to-nothing.png"));
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder.png"));
+}
+
+TEST_F(PngWriter, ANewPictureThatCannotBeWrittenGivesAReasonAndLeavesNoFile) {
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    std::string error;
+    EXPECT_EQ(writeNewPng((folder_ / "missing" / "new.png").string(), 1, 1, rgb, error),
+              NewPng::failed);
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(writeNewPng((folder_ / "empty.png").string(), 0, 1, rgb, error), NewPng::failed);
+    EXPECT_EQ(error, "the picture is empty");
+    EXPECT_FALSE(fs::exists(folder_ / "empty.png"));
 }
 
 } // namespace
