@@ -10,14 +10,14 @@ namespace {
 struct SystemClock final : Clock {
     std::uint32_t tickCount() override { return GetTickCount(); }
     std::int64_t counter() override {
-        std::int64_t count = 0;
+        LARGE_INTEGER count{};
         QueryPerformanceCounter(&count);
-        return count;
+        return count.QuadPart;
     }
     std::int64_t frequency() override {
-        std::int64_t frequency = 0;
+        LARGE_INTEGER frequency{};
         QueryPerformanceFrequency(&frequency);
-        return frequency;
+        return frequency.QuadPart;
     }
 };
 

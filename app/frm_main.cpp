@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int VK_ESCAPE = 27;
-constexpr int VK_F1 = 112;
-constexpr int VK_F11 = 122;
-constexpr int VK_F12 = 123;
 constexpr int leftButton = 1;
 constexpr int rightButton = 2;
 

@@ -21,16 +21,16 @@ template <class R, class... P> constexpr int stackWords(R (*)(P...)) {
 // Each entry's parameters and result are those of the published function, and its word
 // count, which its stub's ret removes, is what they take on the stack.
 #define ARB_ENTRY(entry, name, result, params, args, words)                                        \
-    static_assert(std::is_same_v<decltype(&::name), result(*) params>, #name);                     \
+    static_assert(std::is_same_v<decltype(&::name), result(APIENTRY*) params>, #name);             \
     static_assert(stackWords(static_cast<result(*) params>(nullptr)) == (words), #name);
 #include "glext/arb_entries.inc"
 #undef ARB_ENTRY
 
-using HRESULT = std::int32_t;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
-constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
+using ComResult = std::int32_t;
+constexpr ComResult kComOk = 0;
+constexpr ComResult kComNotImplemented = static_cast<ComResult>(0x80004001);
+constexpr ComResult kComNoInterface = static_cast<ComResult>(0x80004002);
+constexpr ComResult kComPointer = static_cast<ComResult>(0x80004003);
 
 // Reached through the table from code that keeps the stack only 4-byte aligned.
 #define QUOR_COM __attribute__((stdcall, force_align_arg_pointer))
@@ -39,17 +39,17 @@ constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
 constexpr std::uint8_t kIidUnknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
 constexpr std::uint8_t kIidDispatch[16] = {0, 4, 2, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
 
-HRESULT QUOR_COM queryInterface(ClsGLext_ARB* self, const std::uint8_t* iid, void** object) {
+ComResult QUOR_COM queryInterface(ClsGLext_ARB* self, const std::uint8_t* iid, void** object) {
     if (!object)
-        return E_POINTER;
+        return kComPointer;
     if (iid &&
         (std::memcmp(iid, kIidUnknown, 16) == 0 || std::memcmp(iid, kIidDispatch, 16) == 0)) {
         *object = self;
         self->addRef();
-        return S_OK;
+        return kComOk;
     }
     *object = nullptr;
-    return E_NOINTERFACE;
+    return kComNoInterface;
 }
 
 std::uint32_t QUOR_COM addRef(ClsGLext_ARB* self) {
@@ -59,24 +59,24 @@ std::uint32_t QUOR_COM release(ClsGLext_ARB* self) {
     return self->release();
 }
 
-HRESULT QUOR_COM getTypeInfoCount(ClsGLext_ARB*, std::uint32_t* count) {
+ComResult QUOR_COM getTypeInfoCount(ClsGLext_ARB*, std::uint32_t* count) {
     if (!count)
-        return E_POINTER;
+        return kComPointer;
     *count = 0; // no type information is offered
-    return S_OK;
+    return kComOk;
 }
-HRESULT QUOR_COM getTypeInfo(ClsGLext_ARB*, std::uint32_t, std::uint32_t, void** info) {
+ComResult QUOR_COM getTypeInfo(ClsGLext_ARB*, std::uint32_t, std::uint32_t, void** info) {
     if (info)
         *info = nullptr;
-    return E_NOTIMPL;
+    return kComNotImplemented;
 }
-HRESULT QUOR_COM getIDsOfNames(ClsGLext_ARB*, const void*, void*, std::uint32_t, std::uint32_t,
-                               std::int32_t*) {
-    return E_NOTIMPL;
+ComResult QUOR_COM getIDsOfNames(ClsGLext_ARB*, const void*, void*, std::uint32_t, std::uint32_t,
+                                 std::int32_t*) {
+    return kComNotImplemented;
 }
-HRESULT QUOR_COM invoke(ClsGLext_ARB*, std::int32_t, const void*, std::uint32_t, std::uint16_t,
-                        void*, void*, void*, std::uint32_t*) {
-    return E_NOTIMPL;
+ComResult QUOR_COM invoke(ClsGLext_ARB*, std::int32_t, const void*, std::uint32_t, std::uint16_t,
+                          void*, void*, void*, std::uint32_t*) {
+    return kComNotImplemented;
 }
 
 std::int32_t QUOR_COM patchEntrySlot(ClsGLext_ARB* self, std::int16_t slot, std::int32_t target) {

@@ -7,17 +7,17 @@
 //   C2 nn nn     ret 4 * (1 + words)
 //   CC x 11      int3 padding
 
+#include "platform/asm.h"
+
 #define ARB_ENTRY(entry, name, result, params, args, words)                                      \
     .balign 16, 0xcc;                                                                            \
-    .globl quorArbStub_##name;                                                                   \
-    .type quorArbStub_##name, @function;                                                         \
-quorArbStub_##name:                                                                              \
+    ASM_FUNCTION_BEGIN(quorArbStub_##name)                                                       \
     xorl %eax, %eax;                                                                             \
     ret $(4 * (1 + words));                                                                      \
     .fill 11, 1, 0xcc;                                                                           \
-    .size quorArbStub_##name, 16;
+    ASM_FUNCTION_END(quorArbStub_##name)
 
     .text
 #include "glext/arb_entries.inc"
 
-    .section .note.GNU-stack, "", @progbits
+    ASM_FILE_END

@@ -40,7 +40,7 @@ void renewThunkCode(std::size_t size) {
 
 std::int32_t runThunk(std::int32_t start) {
     return static_cast<std::int32_t>(
-        CallWindowProcA(static_cast<std::uint32_t>(start), 0, 0, 0, 0));
+        CallWindowProcA(windowProcAt(static_cast<std::uint32_t>(start)), 0, 0, 0, 0));
 }
 
 } // namespace
@@ -131,7 +131,7 @@ std::int32_t callByAddress(std::int32_t address, std::span<const std::int32_t> a
 std::int32_t callByName(const std::string& name, std::span<const std::int32_t> arguments) {
     resetThunkState();
     ThunkState& s = state;
-    s.thunkTarget = static_cast<std::int32_t>(wglGetProcAddress(name.c_str()));
+    s.thunkTarget = procWord(wglGetProcAddress(name.c_str()));
     if (s.thunkTarget == 0) {
         MessageBoxA(nullptr, "Function entry not found", "Quor", MB_OK | MB_ICONERROR);
         return 0;

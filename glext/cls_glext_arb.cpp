@@ -32,12 +32,12 @@ enum class Written { jump, refused, notRestored };
 // the pages cannot be opened, nothing is written and the entry stays unbound.
 Written writeJump(std::uint32_t code, std::int32_t target) {
     void* at = reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
-    std::uint32_t previous = 0;
+    DWORD previous = 0;
     if (!VirtualProtect(at, kJumpStubSize, PAGE_EXECUTE_READWRITE, &previous))
         return Written::refused;
     const auto stub = jumpStub(target);
     std::memcpy(at, stub.data(), stub.size());
-    std::uint32_t ignored = 0;
+    DWORD ignored = 0;
     if (!VirtualProtect(at, kJumpStubSize, previous, &ignored))
         return Written::notRestored;
     return Written::jump;
@@ -53,7 +53,7 @@ ClsGLext_ARB::ClsGLext_ARB() : table_(arbDispatchTable()) {
         if (slot > kLastEntrySlot)
             break; // a name beyond the last entry is ignored
         const PROC address = wglGetProcAddress(nameAt(list, start).c_str());
-        patchEntry(static_cast<std::int16_t>(slot), static_cast<std::int32_t>(address));
+        patchEntry(static_cast<std::int16_t>(slot), procWord(address));
         ++slot;
     }
     // Said once per binding, that is once in the viewer's run.

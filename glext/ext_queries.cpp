@@ -91,7 +91,7 @@ bool isExtensionSupported(const std::string& name) {
 
 bool initMultisample(std::int32_t, std::int32_t, std::int32_t hdc, std::int32_t) {
     if (!isExtensionSupported("GL_ARB_multisample") ||
-        wglGetProcAddress("wglChoosePixelFormatARB") == 0) {
+        procWord(wglGetProcAddress("wglChoosePixelFormatARB")) == 0) {
         arbMultisampleSupported = false;
         return false;
     }

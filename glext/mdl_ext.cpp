@@ -27,7 +27,7 @@ ClsGLext_ARB* glExtInstance() {
 }
 
 void initClientActiveTexture() {
-    pfnClientActiveTexture = static_cast<std::int32_t>(wglGetProcAddress("glClientActiveTexture"));
+    pfnClientActiveTexture = procWord(wglGetProcAddress("glClientActiveTexture"));
 }
 
 void extActiveTexture(std::int32_t texture) {

@@ -26,16 +26,16 @@ std::uint32_t GetTickCount() {
     return tickFromNanoseconds(monotonicNanoseconds());
 }
 
-BOOL QueryPerformanceCounter(std::int64_t* count) {
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count)
         return false;
-    *count = monotonicNanoseconds();
+    count->QuadPart = monotonicNanoseconds();
     return true;
 }
 
-BOOL QueryPerformanceFrequency(std::int64_t* frequency) {
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency)
         return false;
-    *frequency = 1'000'000'000;
+    frequency->QuadPart = 1'000'000'000;
     return true;
 }

@@ -1,15 +1,12 @@
-// A ring over one shared memory object mapped twice: a read-write view where the bytes are
-// written and a read-execute view where they run, so that no page is ever writable and
+// A ring over one memory object mapped twice (see exec_pages.h): a read-write view where the
+// bytes are written and a read-execute view where they run, so that no page is ever writable and
 // executable at once. Each block starts after the last one, so a released block is not handed
 // out again until the ring wraps round; the ring wraps round within its first few pages while
 // blocks fit there, so that the memory being written stays in the processor's caches.
 #include "platform/exec_memory.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "platform/exec_pages.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -35,37 +32,13 @@ struct Arena {
 
 Arena arena;
 
-void sayRefused(const char* what) {
-    std::fprintf(stderr,
-                 "quor: the system refused %s for the call thunks (%s); calls through "
-                 "them are skipped\n",
-                 what, std::strerror(errno));
-}
-
 bool mapArena(Arena& a) {
     a.tried = true;
-    const int fd = memfd_create("quor-thunks", MFD_CLOEXEC);
-    if (fd < 0) {
-        sayRefused("a shared memory object");
+    ExecPages pages{};
+    if (!reserveExecPages(kExecArenaSize, &pages))
         return false;
-    }
-    void* write = MAP_FAILED;
-    void* code = MAP_FAILED;
-    if (ftruncate(fd, kExecArenaSize) != 0) {
-        sayRefused("a shared memory object");
-    } else if ((write = mmap(nullptr, kExecArenaSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) ==
-               MAP_FAILED) {
-        sayRefused("writable memory");
-    } else if ((code = mmap(nullptr, kExecArenaSize, PROT_READ | PROT_EXEC, MAP_SHARED, fd, 0)) ==
-               MAP_FAILED) {
-        sayRefused("executable memory");
-        munmap(write, kExecArenaSize);
-    }
-    close(fd); // the mappings keep the object
-    if (code == MAP_FAILED)
-        return false;
-    a.write = static_cast<std::uint8_t*>(write);
-    a.code = static_cast<std::uint8_t*>(code);
+    a.write = pages.write;
+    a.code = pages.code;
     ++a.mappings;
     return true;
 }

@@ -149,8 +149,7 @@ std::uint32_t pageProtection(const void* address) {
 
 // Fails, changing nothing, when the previous protection cannot be told: a caller that restores
 // it afterwards would otherwise take the pages' access away.
-BOOL VirtualProtect(void* address, std::size_t size, std::uint32_t newProtect,
-                    std::uint32_t* oldProtect) {
+BOOL VirtualProtect(void* address, std::size_t size, DWORD newProtect, DWORD* oldProtect) {
     int prot = 0;
     if (!toProt(newProtect, &prot) || size == 0)
         return 0;

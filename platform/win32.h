@@ -1,11 +1,38 @@
-// The Win32, GDI and WGL operations the viewer uses, implemented over Xlib and GLX.
+// The Win32, GDI and WGL operations the viewer uses. On Windows they are the system's own
+// (<windows.h>); on Linux the layer implements them over Xlib and GLX.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#if defined(_WIN32)
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#else
+
 using BOOL = int;
-using PROC = std::uintptr_t; // an entry point address; 0 when none
+using UINT = unsigned int;
+using DWORD = std::uint32_t;
+using PROC = std::uintptr_t;    // an entry point address; 0 when none
+using WNDPROC = std::uintptr_t; // the address of a stdcall window procedure
+using HWND = void*;
+
+// A 64-bit count, as the performance counter reports it.
+union LARGE_INTEGER {
+    struct {
+        std::uint32_t LowPart;
+        std::int32_t HighPart;
+    };
+    std::int64_t QuadPart;
+};
+static_assert(sizeof(LARGE_INTEGER) == 8);
 
 struct DeviceContext; // one per window, the same handle for the window's life
 struct GlContext;
@@ -66,11 +93,11 @@ PROC wglGetProcAddress(const char* name);
 
 // Milliseconds since an arbitrary start, in the steps of a 64 Hz system timer.
 std::uint32_t GetTickCount();
-BOOL QueryPerformanceCounter(std::int64_t* count);
-BOOL QueryPerformanceFrequency(std::int64_t* frequency);
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // Calls proc as a stdcall window procedure with four words and returns its eax.
-std::uint32_t CallWindowProcA(std::uint32_t proc, std::uint32_t hwnd, std::uint32_t msg,
+std::uint32_t CallWindowProcA(WNDPROC proc, std::uint32_t hwnd, std::uint32_t msg,
                               std::uint32_t wParam, std::uint32_t lParam);
 
 constexpr std::uint32_t PAGE_NOACCESS = 0x01;
@@ -81,12 +108,31 @@ constexpr std::uint32_t PAGE_EXECUTE_READ = 0x20;
 constexpr std::uint32_t PAGE_EXECUTE_READWRITE = 0x40;
 
 // Changes the protection of the pages holding [address, address + size).
-BOOL VirtualProtect(void* address, std::size_t size, std::uint32_t newProtect,
-                    std::uint32_t* oldProtect);
+BOOL VirtualProtect(void* address, std::size_t size, DWORD newProtect, DWORD* oldProtect);
+
+// The virtual-key codes the form handles by name.
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_F1 = 112;
+constexpr int VK_F11 = 122;
+constexpr int VK_F12 = 123;
 
 constexpr std::uint32_t MB_OK = 0x00;
 constexpr std::uint32_t MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
 
 // A modal box with the text, the caption, an error icon and an OK button.
-int MessageBoxA(void* owner, const char* text, const char* caption, std::uint32_t type);
+int MessageBoxA(HWND owner, const char* text, const char* caption, std::uint32_t type);
+
+#endif
+
+// An entry point's address as the 32-bit word that thunks and jump stubs hold (0 when none),
+// whether PROC is a function pointer (Windows) or an address (our own layer).
+inline std::int32_t procWord(PROC proc) {
+    static_assert(sizeof(PROC) == 4, "entry points are 32-bit addresses");
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(proc));
+}
+
+// A window procedure at a 32-bit address, for CallWindowProcA.
+inline WNDPROC windowProcAt(std::uint32_t address) {
+    return reinterpret_cast<WNDPROC>(static_cast<std::uintptr_t>(address));
+}

@@ -1,4 +1,5 @@
-// The viewer's one top-level window: an Xlib window behind a device-context handle.
+// The viewer's one top-level window: an Xlib window behind a device-context handle on Linux,
+// a Win32 window and its device context on Windows.
 #pragma once
 
 #include "platform/win32.h"

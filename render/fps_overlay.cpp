@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 #include <string_view>
 
 namespace {
@@ -62,19 +59,6 @@ std::string fpsText(double fps, char decimalPoint) {
         number.insert(number.begin(), '-');
     }
     return text + number;
-}
-
-char localeDecimalPoint() {
-    // A locale object of its own: the process's C locale stays as it is.
-    const locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t{});
-    if (user == locale_t{}) {
-        return '.';
-    }
-    const char* radix = nl_langinfo_l(RADIXCHAR, user);
-    // The text is drawn a byte per glyph; a separator of several bytes cannot be shown.
-    const char decimalPoint = radix != nullptr && std::strlen(radix) == 1 ? radix[0] : '.';
-    freelocale(user);
-    return decimalPoint;
 }
 
 void drawFps(double fps) {

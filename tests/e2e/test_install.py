@@ -59,8 +59,7 @@ class InstallTest(ViewerTestCase):
             frame = wait_for_still(v)
             self.assertLess(frame.fraction(is_clear), 0.5)
             self.assertLess(frame.fraction(lambda p: p == (0, 0, 0)), 0.5)
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
         # Every texture was found: the installed folder holds no log of lost ones.
         self.assertFalse(os.path.exists(os.path.join(self.prefix, "lib", "quor", "Log.txt")))
 

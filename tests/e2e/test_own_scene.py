@@ -52,8 +52,7 @@ class OwnSceneTest(ViewerTestCase):
             self.assertTrue(near(frame.pixel(156, 100), halved, 8), frame.pixel(156, 100))
             self.assertGreater(frame.fraction(lambda p: near(p, halved, 8)), 0.8)
             self.assertEqual(v.log_lines(), [])
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
 
     def test_the_same_wall_wound_the_other_way_is_not_drawn(self):
         files = wall_facing_the_start()
@@ -78,8 +77,7 @@ class OwnSceneTest(ViewerTestCase):
         with Viewer(command=[os.path.join(folder, "quor")]) as v:
             frame = wait_for_still(v)
             self.assertLess(frame.fraction(is_clear), 0.5)
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
         self.assertFalse(os.path.exists(os.path.join(folder, "Log.txt")))
 
 

@@ -3,7 +3,8 @@
 import os
 import unittest
 
-from viewer import CLEAR_RGB, Viewer, ViewerTestCase, near, wait_for, wait_for_still
+from viewer import (CLEAR_RGB, Viewer, ViewerTestCase, near, program_path, wait_for,
+                    wait_for_still)
 
 GEOMETRY = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
             "TexCoords2.sng", "Texture2Id.sng"]
@@ -13,7 +14,7 @@ TEXTURES = ["wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
 class MissingDataTest(ViewerTestCase):
     def test_missing_files_are_logged_created_and_the_viewer_runs(self):
         with Viewer(with_data=False) as v:
-            expected = ["Texture Lost: " + os.path.join(v.folder, name) for name in TEXTURES]
+            expected = ["Texture Lost: " + program_path(v.folder, name) for name in TEXTURES]
             wait_for(lambda: len(v.log_lines()) == 4, what="four log lines")
             self.assertEqual(v.log_lines(), expected)
             wait_for_still(v)  # frames: the geometry, loaded after the textures, is there too
@@ -25,8 +26,7 @@ class MissingDataTest(ViewerTestCase):
                 self.assertFalse(os.path.exists(os.path.join(v.folder, name)), name)
             self.assertIsNone(v.proc.poll())
             wait_for_still(v)  # the loop runs: the tap falls in two passes
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
 
     def test_runs_append_to_the_log(self):
         with Viewer(with_data=False, files={"Log.txt": b"earlier line\r\n"}) as v:
@@ -35,8 +35,7 @@ class MissingDataTest(ViewerTestCase):
             self.assertEqual(lines[0], "earlier line")
             self.assertTrue(lines[1].startswith("Texture Lost: "))
             wait_for_still(v)
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
 
     def test_every_log_line_also_goes_to_standard_error(self):
         with Viewer(with_data=False) as v:

@@ -64,8 +64,7 @@ class WindowTest(ViewerTestCase):
     def test_escape_ends_the_process_with_status_0(self):
         with Viewer(with_data=False) as v:
             wait_for_still(v)  # the loop runs: the tap falls in two passes
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
 
     def test_a_close_request_ends_the_process(self):
         with Viewer(with_data=False) as v:

@@ -171,8 +171,7 @@ class WalkTest(ViewerTestCase):
     def test_escape_ends_the_walk(self):
         with Viewer() as v:
             wait_for_still(v)
-            v.tap("Escape")
-            self.assertEqual(v.exit_status(), 0)
+            self.assertEqual(v.quit_with_escape(), 0)
 
 
 if __name__ == "__main__":

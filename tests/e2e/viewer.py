@@ -24,6 +24,19 @@ DATA_FILES = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
 CLEAR_RGB = (26, 51, 128)  # glClearColor(0.1, 0.2, 0.5) in 8 bits
 ICON_SIZES = (16, 32, 48)
 
+# The program under test: the Linux viewer, or, with QUOR_WINE naming Wine, the Windows program
+# run by Wine in the prefix WINEPREFIX (its folders then lie on the prefix's drive C:).
+WINE = os.environ.get("QUOR_WINE")
+
+
+def program_path(folder, name):
+    """How the program under test names the file: C:\\... under Wine."""
+    path = os.path.join(folder, name)
+    if not WINE:
+        return path
+    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+    return "C:\\" + os.path.relpath(path, drive_c).replace("/", "\\")
+
 
 def wait_for(condition, timeout=20.0, what="condition"):
     """Polls condition until it returns a true value or the bound runs out."""
@@ -58,7 +71,7 @@ class Xvfb:
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
              "-nolisten", "tcp", "-noreset", *server_args],
-            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()  # Xvfb writes it once it accepts clients
@@ -94,23 +107,27 @@ class Viewer:
     """The viewer copied into a private folder, running on its own Xvfb."""
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
-                 read_only=False, launcher=(), data_dir=None, before_start=None):
+                 read_only=False, launcher=(), data_dir=None, before_start=None, wine=WINE,
+                 bin_dir=None):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
         user nobody, for whom the folder is read-only too). launcher: a command that runs the
         viewer, given before it. data_dir gives the data files instead of the build's.
         before_start(viewer), when given, runs once the folder and the X server exist and the
-        viewer has not started yet."""
-        self.folder = tempfile.mkdtemp(prefix="quor-e2e-")
-        bin_dir = os.environ["QUOR_BIN_DIR"]
-        shutil.copy(os.path.join(bin_dir, "quor"), self.folder)
+        viewer has not started yet. wine: the Wine that runs the Windows program, None for the
+        Linux viewer; bin_dir: where the program and its data are, QUOR_BIN_DIR unless given."""
+        drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if wine else None
+        self.folder = tempfile.mkdtemp(prefix="quor-e2e-", dir=drive_c)
+        bin_dir = bin_dir or os.environ["QUOR_BIN_DIR"]
+        program = os.path.join(self.folder, "quor.exe" if wine else "quor")
+        shutil.copy(os.path.join(bin_dir, os.path.basename(program)), self.folder)
         if with_data and not command:
             for name in DATA_FILES:
                 shutil.copy(os.path.join(data_dir or bin_dir, name), self.folder)
         for name, content in (files or {}).items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(content)
-        command = [*launcher, *(command or [os.path.join(self.folder, "quor")])]
+        command = [*launcher, *(command or ([wine, program] if wine else [program]))]
         if read_only:
             os.chmod(self.folder, 0o555)
             if os.getuid() == 0:
@@ -124,9 +141,15 @@ class Viewer:
         self.stderr = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(command, env=self.xvfb.env, cwd="/",
                                      stdout=subprocess.DEVNULL, stderr=self.stderr)
-        self.window = wait_for(self._find_window, what="the viewer's window")
-        wait_for(self._viewable, what="the window to be shown")
-        self.focus()
+        try:
+            # Wine starts more slowly, the more so while other programs start in its prefix.
+            bound = 60 if wine else 20
+            self.window = wait_for(self._find_window, bound, "the viewer's window")
+            wait_for(self._viewable, bound, "the window to be shown")
+            self.focus()
+        except BaseException:
+            self.close()  # no viewer or X server outlives a start that failed
+            raise
 
     def focus(self):
         """Gives the window the keyboard focus, as a user's click into it would."""
@@ -171,7 +194,9 @@ class Viewer:
         for win in self.x.screen().root.query_tree().children:
             attrs = win.get_attributes()
             if attrs.override_redirect and attrs.map_state == X.IsViewable and win != self.window:
-                return win
+                geometry = win.get_geometry()
+                if geometry.width > 1 and geometry.height > 1:  # Wine maps 1 x 1 helpers
+                    return win
         return None
 
     def open_popup(self, x, y):
@@ -324,6 +349,23 @@ class Viewer:
 
     def exit_status(self, timeout=20.0):
         return self.proc.wait(timeout=timeout)
+
+    def quit_with_escape(self, timeout=20.0):
+        """Escape held until the viewer ends, and its exit status: a tap could fall within one
+        pass of the loop, which then sees the key go down and up at once and goes on. While the
+        viewer runs on, the window is given the focus again (a program that was just started
+        under Wine may not have taken it yet) and the key pressed anew."""
+        end = time.monotonic() + timeout
+        while True:
+            self.focus()
+            self.key_down("Escape")
+            try:
+                return self.exit_status(min(2.0, max(0.1, end - time.monotonic())))
+            except subprocess.TimeoutExpired:
+                if time.monotonic() >= end:
+                    raise
+            finally:
+                self.key_up("Escape")
 
 
 class Image:

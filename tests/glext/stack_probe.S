@@ -1,8 +1,8 @@
 // int32_t probeStdcall(uint32_t code, const uint32_t* words, int32_t count, uint32_t* eax)
+#include "platform/asm.h"
+
     .text
-    .globl probeStdcall
-    .type probeStdcall, @function
-probeStdcall:
+    ASM_FUNCTION_BEGIN(probeStdcall)
     pushl %ebp
     movl %esp, %ebp
     pushl %ebx
@@ -28,6 +28,6 @@ probeStdcall:
     popl %ebx
     popl %ebp
     ret
-    .size probeStdcall, . - probeStdcall
+    ASM_FUNCTION_END(probeStdcall)
 
-    .section .note.GNU-stack, "", @progbits
+    ASM_FILE_END

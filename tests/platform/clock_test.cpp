@@ -62,16 +62,16 @@ TEST(Tick, LiveTickIsMonotonicInTimerSteps) {
 }
 
 TEST(PerformanceCounter, CountsNanosecondsMonotonically) {
-    std::int64_t frequency = 0, first = 0, second = 0;
+    LARGE_INTEGER frequency{}, first{}, second{};
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
-    EXPECT_EQ(frequency, 1'000'000'000);
+    EXPECT_EQ(frequency.QuadPart, 1'000'000'000);
     ASSERT_TRUE(QueryPerformanceCounter(&first));
     const std::int64_t mark = monotonicNanoseconds();
     while (monotonicNanoseconds() - mark < 2'000'000)
         ;
     ASSERT_TRUE(QueryPerformanceCounter(&second));
-    EXPECT_GE(second - first, 2'000'000);
-    EXPECT_LT(second - first, 2'000'000'000);
+    EXPECT_GE(second.QuadPart - first.QuadPart, 2'000'000);
+    EXPECT_LT(second.QuadPart - first.QuadPart, 2'000'000'000);
     EXPECT_FALSE(QueryPerformanceCounter(nullptr));
     EXPECT_FALSE(QueryPerformanceFrequency(nullptr));
 }
