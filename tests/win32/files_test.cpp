@@ -103,6 +103,21 @@ TEST(Png, aWrittenPictureHasThePngSignatureAndSize) {
     EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 25), (Bytes{0, 0, 0, 2, 0, 0, 0, 2, 8}));
 }
 
+TEST(Png, aNewPictureNeverTakesANameThatIsTaken) {
+    WinTempFolder temp;
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    std::string error;
+    EXPECT_EQ(writeNewPng(temp.file("shot.png"), 1, 1, rgb, error), NewPng::written) << error;
+    const Bytes first = readBytes(temp.file("shot.png"));
+    const std::uint8_t other[3] = {9, 9, 9};
+    EXPECT_EQ(writeNewPng(temp.file("shot.png"), 1, 1, other, error), NewPng::nameTaken);
+    EXPECT_EQ(readBytes(temp.file("shot.png")), first) << "left as it was";
+    CreateDirectoryA(temp.file("folder.png").c_str(), nullptr);
+    EXPECT_EQ(writeNewPng(temp.file("folder.png"), 1, 1, rgb, error), NewPng::nameTaken);
+    EXPECT_EQ(writeNewPng(temp.file("missing\\shot.png"), 1, 1, rgb, error), NewPng::failed);
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(Png, aFolderThatIsNotThereIsAFailureWithAReason) {
     WinTempFolder temp;
     const std::uint8_t rgb[3] = {1, 2, 3};
