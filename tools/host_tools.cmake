@@ -33,13 +33,14 @@ list(TRANSFORM QUOR_SCENE_FILES PREPEND ${QUOR_BIN_DIR}/ OUTPUT_VARIABLE scene_d
 
 list(TRANSFORM QUOR_ICON_SIZES REPLACE "(.+)" "${QUOR_ICON_DIR}/quor-\\1.png"
   OUTPUT_VARIABLE icon_files)
+list(APPEND icon_files ${QUOR_ICON_DIR}/quor-icon.argb ${QUOR_ICON_DIR}/quor.ico)
 
 add_custom_command(
-  OUTPUT ${scene_data_files} ${icon_files} ${QUOR_ICON_DIR}/quor-icon.argb
+  OUTPUT ${scene_data_files} ${icon_files}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUOR_BIN_DIR} ${QUOR_ICON_DIR}
   COMMAND ${quor_bake} --out ${QUOR_BIN_DIR} --icons ${QUOR_ICON_DIR}
   DEPENDS ${quor_bake} ${quor_bake_target}
   COMMENT "Baking the scene data files into ${QUOR_BIN_DIR} and the icons into ${QUOR_ICON_DIR}"
   VERBATIM)
 add_custom_target(scene_data ALL
-  DEPENDS ${scene_data_files} ${icon_files} ${QUOR_ICON_DIR}/quor-icon.argb)
+  DEPENDS ${scene_data_files} ${icon_files})

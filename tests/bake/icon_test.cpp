@@ -1,8 +1,10 @@
-// The icon's file formats: the window's icon words and the PNG of stored deflate blocks.
+// The icon's file formats: the window's icon words, the PNG of stored deflate blocks and the
+// Windows icon file.
 #include "tools/bake/icon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,63 @@ RgbImage gradient(int width, int height) {
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
            std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint16_t(b[at] | b[at + 1] << 8);
+}
+
+// Reads the icon file back as Windows does: the directory, then each entry's DIB where the
+// directory says it is. 33 pixels across make mask rows of two words.
+TEST(BakeIcon, icoHoldsOneOpaqueDibPerPictureWhereTheDirectorySays) {
+    const std::vector<RgbImage> images = {gradient(16, 16), gradient(33, 2), gradient(48, 48)};
+    const std::vector<std::uint8_t> ico = encodeIco(images);
+    ASSERT_GE(ico.size(), 6u + 3 * 16);
+    EXPECT_EQ(le16(ico, 0), 0);
+    EXPECT_EQ(le16(ico, 2), 1); // an icon
+    ASSERT_EQ(le16(ico, 4), 3);
+    std::size_t expectedOffset = 6 + 3 * 16;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const RgbImage& image = images[i];
+        const std::size_t w = image.width, h = image.height, entry = 6 + 16 * i;
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        EXPECT_EQ(ico[entry], w);
+        EXPECT_EQ(ico[entry + 1], h);
+        EXPECT_EQ(ico[entry + 2], 0); // no palette
+        EXPECT_EQ(le16(ico, entry + 4), 1);
+        EXPECT_EQ(le16(ico, entry + 6), 32);
+        const std::size_t maskRow = (w + 31) / 32 * 4;
+        const std::size_t size = le32(ico, entry + 8), at = le32(ico, entry + 12);
+        ASSERT_EQ(at, expectedOffset);
+        ASSERT_EQ(size, 40 + w * h * 4 + maskRow * h);
+        ASSERT_LE(at + size, ico.size());
+        expectedOffset += size;
+
+        EXPECT_EQ(le32(ico, at), 40u);
+        EXPECT_EQ(le32(ico, at + 4), w);
+        EXPECT_EQ(le32(ico, at + 8), 2 * h); // colour rows and mask rows
+        EXPECT_EQ(le16(ico, at + 12), 1);
+        EXPECT_EQ(le16(ico, at + 14), 32);
+        EXPECT_EQ(le32(ico, at + 16), 0u); // BI_RGB
+        const std::size_t pixels = at + 40;
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::size_t dib = pixels + ((h - 1 - y) * w + x) * 4; // bottom row first
+                const std::uint8_t* rgb = &image.rgb[(y * w + x) * 3];
+                ASSERT_EQ(std::vector<std::uint8_t>(ico.begin() + dib, ico.begin() + dib + 4),
+                          (std::vector<std::uint8_t>{rgb[2], rgb[1], rgb[0], 0xff}))
+                    << "pixel " << x << ", " << y;
+            }
+        const auto mask = ico.begin() + static_cast<std::ptrdiff_t>(pixels + w * h * 4);
+        EXPECT_TRUE(std::all_of(mask, mask + static_cast<std::ptrdiff_t>(maskRow * h),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+    EXPECT_EQ(expectedOffset, ico.size()) << "nothing after the last picture";
 }
 
 TEST(BakeIcon, windowIconWordsAreSizeThenOpaqueArgbTopRowFirst) {

@@ -32,6 +32,42 @@ void put32le(std::vector<std::uint8_t>& out, std::uint32_t value) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
+void put16le(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+constexpr std::uint32_t icoDirectorySize = 6;
+constexpr std::uint32_t icoEntrySize = 16;
+constexpr std::uint32_t dibHeaderSize = 40; // BITMAPINFOHEADER
+
+// An icon entry's DIB: the header (twice the height: colour rows, then mask rows), the colour
+// rows bottom-up, and the AND mask, one bit per pixel in rows of whole 32-bit words.
+std::vector<std::uint8_t> iconDib(const RgbImage& topDown) {
+    const auto width = static_cast<std::uint32_t>(topDown.width);
+    const auto height = static_cast<std::uint32_t>(topDown.height);
+    const std::uint32_t maskRow = (width + 31) / 32 * 4;
+    std::vector<std::uint8_t> dib;
+    put32le(dib, dibHeaderSize);
+    put32le(dib, width);
+    put32le(dib, 2 * height);
+    put16le(dib, 1);  // planes
+    put16le(dib, 32); // bits per pixel
+    put32le(dib, 0);  // BI_RGB
+    put32le(dib, width * height * 4 + maskRow * height);
+    put32le(dib, 0); // pixels per metre across, down
+    put32le(dib, 0);
+    put32le(dib, 0); // colours used, important
+    put32le(dib, 0);
+    for (std::uint32_t row = height; row-- > 0;)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* rgb = &topDown.rgb[(row * width + x) * 3];
+            dib.insert(dib.end(), {rgb[2], rgb[1], rgb[0], 0xff});
+        }
+    dib.resize(dib.size() + maskRow * height, 0); // every pixel shows its colour
+    return dib;
+}
+
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -145,6 +181,31 @@ std::vector<std::uint8_t> encodeWindowIcon(const std::vector<RgbImage>& topDown)
     return words;
 }
 
+std::vector<std::uint8_t> encodeIco(const std::vector<RgbImage>& topDown) {
+    std::vector<std::uint8_t> ico;
+    put16le(ico, 0); // reserved
+    put16le(ico, 1); // an icon, not a cursor
+    put16le(ico, static_cast<std::uint16_t>(topDown.size()));
+    std::vector<std::uint8_t> images;
+    std::uint32_t offset =
+        icoDirectorySize + icoEntrySize * static_cast<std::uint32_t>(topDown.size());
+    for (const RgbImage& image : topDown) {
+        const std::vector<std::uint8_t> dib = iconDib(image);
+        ico.push_back(static_cast<std::uint8_t>(image.width)); // 0 would mean 256
+        ico.push_back(static_cast<std::uint8_t>(image.height));
+        ico.push_back(0); // no palette
+        ico.push_back(0); // reserved
+        put16le(ico, 1);  // planes
+        put16le(ico, 32); // bits per pixel
+        put32le(ico, static_cast<std::uint32_t>(dib.size()));
+        put32le(ico, offset);
+        offset += static_cast<std::uint32_t>(dib.size());
+        images.insert(images.end(), dib.begin(), dib.end());
+    }
+    ico.insert(ico.end(), images.begin(), images.end());
+    return ico;
+}
+
 void writeIcons(const BakedScene& baked, const std::string& folder) {
     std::vector<RgbImage> icons;
     for (int size : iconSizes) {
@@ -152,4 +213,5 @@ void writeIcons(const BakedScene& baked, const std::string& folder) {
         writeFile(folder + "/quor-" + std::to_string(size) + ".png", encodePng(icons.back()));
     }
     writeFile(folder + "/quor-icon.argb", encodeWindowIcon(icons));
+    writeFile(folder + "/quor.ico", encodeIco(icons));
 }

@@ -20,6 +20,10 @@ std::vector<std::uint8_t> encodePng(const RgbImage& topDown);
 // its height, then one 0xAARRGGBB word per pixel, top row first.
 std::vector<std::uint8_t> encodeWindowIcon(const std::vector<RgbImage>& topDown);
 
-// Writes quor-16.png, quor-32.png, quor-48.png and quor-icon.argb (the window's icon words) into
-// the folder.
+// The Windows icon file of the pictures: one 32-bit DIB entry per picture (opaque colour rows
+// bottom-up as BGRA, then an all-clear AND mask), in the order given.
+std::vector<std::uint8_t> encodeIco(const std::vector<RgbImage>& topDown);
+
+// Writes quor-16.png, quor-32.png, quor-48.png, quor-icon.argb (the window's icon words) and
+// quor.ico (the Windows program's icon) into the folder.
 void writeIcons(const BakedScene& baked, const std::string& folder);

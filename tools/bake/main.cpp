@@ -34,8 +34,8 @@ const char* const usage =
     "  --preview FILE   also render the view from the start position to a TGA file with a\n"
     "                   software ray caster, and print how much of it is sky\n"
     "  --icons DIR      also write the program's icons into DIR: quor-16.png, quor-32.png,\n"
-    "                   quor-48.png and quor-icon.argb (the same pictures as the window's\n"
-    "                   _NET_WM_ICON words)\n"
+    "                   quor-48.png, quor-icon.argb (the same pictures as the window's\n"
+    "                   _NET_WM_ICON words) and quor.ico (the Windows program's icon)\n"
     "  --help           show this text\n";
 
 int positiveNumber(const char* text, const char* option) {
