@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* kClassName = "QuorMainWindow";
+constexpr const char* kIconName = "QUOR"; // the executable's ICON resource (window_icon.rc)
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullscreenStyle = WS_POPUP;
 
@@ -33,15 +34,26 @@ struct Window::Impl {
 
 namespace {
 
+HICON loadIcon(HINSTANCE module, int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageA(module, kIconName, IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
+}
+
 bool registerWindowClass(WNDPROC procedure) {
     static const bool registered = [procedure] {
-        WNDCLASSA windowClass{};
+        const HINSTANCE module = GetModuleHandleA(nullptr);
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW; // OpenGL keeps its own DC
         windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hInstance = module;
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        // The picture of the size the system draws each at, from the icon's 16, 32 and 48.
+        windowClass.hIcon = loadIcon(module, SM_CXICON, SM_CYICON);
+        windowClass.hIconSm = loadIcon(module, SM_CXSMICON, SM_CYSMICON);
         windowClass.lpszClassName = kClassName;
-        return RegisterClassA(&windowClass) != 0;
+        return RegisterClassExA(&windowClass) != 0;
     }();
     return registered;
 }

@@ -1,11 +1,15 @@
-"""The Windows program as a Windows user gets it, and its first frame beside the Linux one."""
+"""The Windows program as a Windows user gets it, its icon, and its first frame beside the Linux
+one."""
 
 import os
 import subprocess
 import unittest
 import zipfile
 
-from viewer import DATA_FILES, Viewer, ViewerTestCase, same_scene, wait_for_still
+from Xlib import X
+
+from test_desktop import icon_pictures
+from viewer import DATA_FILES, Viewer, ViewerTestCase, read_png_rgb, same_scene, wait_for_still
 
 # The DLLs that Windows itself ships and quor.exe may import.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll",
@@ -46,6 +50,20 @@ class ExecutableTest(ViewerTestCase):
             self.assertEqual(sorted(z.namelist()), sorted(["quor.exe"] + DATA_FILES))
             with open(self.exe, "rb") as f:
                 self.assertEqual(z.read("quor.exe"), f.read())
+
+
+class IconTest(ViewerTestCase):
+    def test_the_window_shows_the_baked_icon_in_both_sizes_windows_draws(self):
+        # Wine puts the window class's icon (32 pixels) and small icon (16) on its X window.
+        with Viewer(with_data=False) as v:
+            prop = v.window.get_full_property(v.x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+            self.assertIsNotNone(prop)
+            pictures = icon_pictures(list(prop.value))
+        self.assertEqual(sorted(pictures), [(16, 16), (32, 32)])
+        for size in (16, 32):
+            with self.subTest(size=size):
+                path = os.path.join(os.environ["QUOR_ICON_DIR"], f"quor-{size}.png")
+                self.assertEqual(pictures[(size, size)], read_png_rgb(path)[2])
 
 
 class SameAsLinuxTest(ViewerTestCase):
