@@ -6,6 +6,7 @@
 #include "app/screenshot.h"
 #include "app/view_state.h"
 #include "glext/mdl_ext.h"
+#include "platform/console.h"
 #include "platform/system.h"
 #include "render/fps_overlay.h"
 #include "render/help_overlay.h"
@@ -21,7 +22,9 @@ constexpr int leftButton = 1;
 constexpr int rightButton = 2;
 
 bool fail(const std::string& what) {
-    std::fprintf(stderr, "quor: %s\n", what.c_str());
+    const std::string line = "quor: " + what;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    showWhereStandardErrorIsUnseen(line);
     return false;
 }
 

@@ -6,24 +6,32 @@ import subprocess
 import tempfile
 import unittest
 
-from viewer import ViewerTestCase, Xvfb
+from viewer import WINE, ViewerTestCase, Xvfb, program_path
+
+PROGRAM = "quor.exe" if WINE else "quor"
 
 
 class CommandLineTest(ViewerTestCase):
     def setUp(self):
         super().setUp()
         # A copy of its own, so that the folder it names is known; no data files.
-        self.folder = os.path.realpath(tempfile.mkdtemp(prefix="quor-e2e-"))
+        drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if WINE else None
+        self.folder = os.path.realpath(tempfile.mkdtemp(prefix="quor-e2e-", dir=drive_c))
         self.addCleanup(shutil.rmtree, self.folder, True)
-        shutil.copy(os.path.join(os.environ["QUOR_BIN_DIR"], "quor"), self.folder)
+        shutil.copy(os.path.join(os.environ["QUOR_BIN_DIR"], PROGRAM), self.folder)
+        # The folder as the program names it.
+        self.shown_folder = program_path(self.folder, PROGRAM)[:-len(PROGRAM) - 1]
 
-    def run_quor(self, *args, display=None):
-        """Runs the copy with the arguments; display None means DISPLAY unset."""
+    def run_quor(self, *args, display=None, starter=()):
+        """Runs the copy with the arguments, through the starter command when given; display
+        None means DISPLAY unset."""
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         if display is not None:
             env["DISPLAY"] = display
-        return subprocess.run([os.path.join(self.folder, "quor"), *args], env=env,
-                              capture_output=True, timeout=20, text=True)
+        command = [*starter, program_path(self.folder, PROGRAM), *args]
+        # Wine takes longer to start, the more so in a prefix that other programs just used.
+        return subprocess.run([WINE, *command] if WINE else command, env=env,
+                              capture_output=True, timeout=60 if WINE else 20, text=True)
 
     def test_help_and_version_need_no_display(self):
         for args in (["--help"], ["-h"]):
@@ -33,13 +41,13 @@ class CommandLineTest(ViewerTestCase):
                 self.assertEqual(run.stderr, "")
                 self.assertTrue(run.stdout.startswith("Usage: quor "))
                 for part in ("Escape", "Lighting", "Wireframe", "Vertices.sng",
-                             "Log.txt", self.folder + "."):
+                             "Log.txt", self.shown_folder + ".\n"):
                     self.assertIn(part, run.stdout)
         run = self.run_quor("--version")
         self.assertEqual((run.returncode, run.stderr), (0, ""))
         self.assertRegex(run.stdout, r"^quor \d+\.\d+\.\d+\n$")
         # Nothing was written beside the program: no log, no empty geometry files.
-        self.assertEqual(os.listdir(self.folder), ["quor"])
+        self.assertEqual(os.listdir(self.folder), [PROGRAM])
 
     def test_an_unknown_option_prints_the_usage_on_standard_error_with_status_2(self):
         help_text = self.run_quor("--help").stdout
