@@ -25,8 +25,11 @@ struct Window::Impl {
     int clientHeight = 0;
     int maxClientWidth = 0; // 0: no limit
     int maxClientHeight = 0;
-    bool fullscreen = false;
-    RECT windowedRect{}; // where the window was before it went full screen
+    bool fullscreen = false; // made full screen with setFullscreen
+    RECT windowedRect{};     // where the window last was as a window, to go back to
+
+    bool coversMonitor() const;
+    void noteWindowedRect();
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +78,27 @@ SIZE outerSize(DWORD style, int width, int height) {
 
 } // namespace
 
+// Full screen also when someone else made it so: under Wine, a window manager's full-screen
+// state resizes the window to the monitor without a change of style.
+bool Window::Impl::coversMonitor() const {
+    if (fullscreen)
+        return true;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT rect{};
+    if (!hwnd || IsIconic(hwnd) || IsZoomed(hwnd) || !GetWindowRect(hwnd, &rect) ||
+        !GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
+    const RECT& area = monitor.rcMonitor;
+    return rect.left <= area.left && rect.top <= area.top && rect.right >= area.right &&
+           rect.bottom >= area.bottom;
+}
+
+void Window::Impl::noteWindowedRect() {
+    if (!coversMonitor() && !IsIconic(hwnd) && !IsZoomed(hwnd))
+        GetWindowRect(hwnd, &windowedRect);
+}
+
 LRESULT CALLBACK Window::Impl::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -92,9 +116,13 @@ LRESULT Window::Impl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         clientWidth = LOWORD(lParam);
         clientHeight = HIWORD(lParam);
+        noteWindowedRect();
         if (events)
             events->onResize();
         return 0;
+    case WM_MOVE:
+        noteWindowedRect();
+        break;
     case WM_GETMINMAXINFO:
         if (maxClientWidth > 0 && maxClientHeight > 0 && !fullscreen) {
             const SIZE most = outerSize(kWindowedStyle, maxClientWidth, maxClientHeight);
@@ -194,6 +222,7 @@ std::unique_ptr<Window> Window::create(const std::string& caption, int clientWid
     GetClientRect(impl.hwnd, &rect);
     impl.clientWidth = rect.right;
     impl.clientHeight = rect.bottom;
+    GetWindowRect(impl.hwnd, &impl.windowedRect);
     return window;
 }
 
@@ -234,11 +263,10 @@ bool Window::exists() const {
 
 void Window::setFullscreen(bool on) {
     Impl& impl = *impl_;
-    if (!impl.hwnd || on == impl.fullscreen)
+    if (!impl.hwnd || on == impl.coversMonitor())
         return;
     impl.fullscreen = on;
     if (on) {
-        GetWindowRect(impl.hwnd, &impl.windowedRect);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoA(MonitorFromWindow(impl.hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
@@ -255,7 +283,7 @@ void Window::setFullscreen(bool on) {
 }
 
 bool Window::isFullscreen() const {
-    return impl_->fullscreen;
+    return impl_->coversMonitor();
 }
 
 void Window::setMaxClientSize(int width, int height) {

@@ -38,6 +38,13 @@ def program_path(folder, name):
     return "C:\\" + os.path.relpath(path, drive_c).replace("/", "\\")
 
 
+def host_path(path):
+    """The file that the program under test names path (C:\\... under Wine)."""
+    if not WINE or not path.upper().startswith("C:\\"):
+        return path
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c", *path[3:].split("\\"))
+
+
 def wait_for(condition, timeout=20.0, what="condition"):
     """Polls condition until it returns a true value or the bound runs out."""
     end = time.monotonic() + timeout
