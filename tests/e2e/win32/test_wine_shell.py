@@ -2,16 +2,41 @@
 
 import unittest
 
+from Xlib import X
+
 import test_shell
 from test_controls import HelpTest, MouseLookTest  # noqa: F401 (run as they are)
 from test_scene_data import MissingDataTest  # noqa: F401
+from viewer import CLEAR_RGB, Viewer, near, wait_for
 
 
 class WindowTest(test_shell.WindowTest):
-    @unittest.skip("reads the size hints of the Linux viewer's X window; under Wine the X "
-                   "window and its hints are Wine's")
     def test_a_huge_resize_is_set_back_to_what_gl_draws(self):
-        pass
+        """Wine advertises no maximum size on its X window and leaves that window at the size
+        it was given; the program's client area (Wine's X window inside it, where the frames
+        are drawn) is held to the largest size the program takes, above Windows' own limit
+        of about the screen's size (which a window manager's full screen needs)."""
+        with Viewer(with_data=False) as v:
+            start = v.client_size()
+            v.resize(32767, 32767)
+            drawn_in = wait_for(lambda: v.window.query_tree().children, what="the client area")
+            self.assertEqual(len(drawn_in), 1)
+            client = drawn_in[0]
+
+            def size():
+                geometry = client.get_geometry()
+                return geometry.width, geometry.height
+
+            resized = wait_for(lambda: size() if size() != start else None,
+                               what="the client area resized")
+            self.assertTrue(all(1024 < resized[i] <= 8192 for i in (0, 1)), resized)
+            self.assertIsNone(v.proc.poll())
+            corner = lambda: client.get_image(0, 0, 8, 8, X.ZPixmap, 0xFFFFFFFF).data[:3]
+            v.wait_for_drawing()  # the loop goes on at that size
+            self.assertEqual(size(), resized)
+            self.assertTrue(near(tuple(corner()[::-1]), CLEAR_RGB))
+            self.assertIsNone(v.proc.poll())
+            self.assertEqual(v.quit_with_escape(), 0)
 
 
 class PopupTest(test_shell.PopupTest):
