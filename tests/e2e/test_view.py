@@ -22,6 +22,17 @@ def text_region(image):
     return image.crop(image.width - 52, image.height - 22, image.width, image.height - 8)
 
 
+def assert_stays_at_rest(test, v, seconds=1.0):
+    """The view comes to rest and is the same after the viewer has drawn frames for the given
+    time: a key still held moves it within that time, where frames too short to move the
+    camera can leave two frames in a row alike."""
+    rest = wait_for_lasting_rest(v)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        v.wait_for_drawing()
+    test.assertTrue(same_scene(rest, v.screenshot()), "the view moved on")
+
+
 class FirstFrameTest(ViewerTestCase):
     def test_the_first_frame_shows_the_lit_scene(self):
         with Viewer() as v:
@@ -98,20 +109,34 @@ class MenuTest(ViewerTestCase):
             wait_for(lambda: region().data != first.data, what="the loop to run again")
             v.key_up("d")
 
+    def focus_another_window(self, v):
+        other = v.x.screen().root.create_window(600, 500, 40, 30, 0, X.CopyFromParent)
+        other.map()
+        v.x.sync()
+        wait_for(lambda: other.get_attributes().map_state == X.IsViewable,
+                 what="the other window")
+        other.set_input_focus(X.RevertToParent, X.CurrentTime)
+        v.x.sync()
+
     def test_a_key_released_while_another_window_has_the_focus_does_not_stay_held(self):
         with Viewer() as v:
             wait_for_still(v)
             v.key_down("d")
-            other = v.x.screen().root.create_window(600, 500, 40, 30, 0, X.CopyFromParent)
-            other.map()
-            v.x.sync()
-            wait_for(lambda: other.get_attributes().map_state == X.IsViewable,
-                     what="the other window")
-            other.set_input_focus(X.RevertToParent, X.CurrentTime)
-            v.x.sync()
+            self.focus_another_window(v)
             v.key_up("d")  # reaches the other window
             v.focus()
-            wait_for_lasting_rest(v)  # a held d would turn the view for ever
+            assert_stays_at_rest(self, v)  # a held d would turn the view for ever
+
+    def test_a_key_held_while_another_window_takes_the_focus_stops_acting(self):
+        with Viewer() as v:
+            start = wait_for_still(v)
+            v.key_down("Right")
+            try:
+                wait_for(lambda: v.screenshot().difference(start) > 3, what="the view to turn")
+                self.focus_another_window(v)
+                assert_stays_at_rest(self, v)  # still held, but no longer the viewer's
+            finally:
+                v.key_up("Right")
 
     def test_a_key_released_while_the_menu_is_open_does_not_stay_held(self):
         with Viewer() as v:
