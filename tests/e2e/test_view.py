@@ -125,7 +125,7 @@ class MenuTest(ViewerTestCase):
             self.focus_another_window(v)
             v.key_up("d")  # reaches the other window
             v.focus()
-            assert_stays_at_rest(self, v)  # a held d would turn the view for ever
+            wait_for_lasting_rest(v)  # a held d would turn the view for ever
 
     def test_a_key_held_while_another_window_takes_the_focus_stops_acting(self):
         with Viewer() as v:
