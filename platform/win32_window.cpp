@@ -157,6 +157,7 @@ LRESULT Window::Impl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             events->onFocusLost();
             return 0;
         case WM_LBUTTONDOWN:
+            SetCapture(hwnd); // a drag's moves and release reach the window past its edge too
             events->onMouseDown(1, x, y);
             return 0;
         case WM_RBUTTONDOWN:
@@ -166,6 +167,7 @@ LRESULT Window::Impl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             events->onMouseDown(4, x, y);
             return 0;
         case WM_LBUTTONUP:
+            ReleaseCapture();
             events->onMouseUp(1, x, y);
             return 0;
         case WM_RBUTTONUP:
