@@ -217,8 +217,10 @@ void FrmMain::onUnload() {
 }
 
 // The key-ups of keys held now go to another window: none may stay held.
+// What was held went with the focus: its key-ups and button release reach another window.
 void FrmMain::onFocusLost() {
     keys = {};
+    dragging_ = false;
 }
 
 void FrmMain::clickLighting() {

@@ -264,6 +264,13 @@ TEST_F(FormEvents, ALeftDragTurnsTheViewAtOnceAndAClickDoesNot) {
     EXPECT_FLOAT_EQ(form_->camera.camRot[0], 0.08f);
 }
 
+TEST_F(FormEvents, AFocusLossEndsADrag) {
+    form_->onMouseDown(1, 100, 100);
+    form_->onFocusLost(); // the release goes to the window that took the focus
+    form_->onMouseMove(150, 80);
+    EXPECT_EQ(form_->camera.camRot, (std::array<float, 3>{0, 0, 0}));
+}
+
 TEST_F(FormEvents, AMiddleDragDoesNotLook) {
     pointerTo(100, 100);
     deliver();
