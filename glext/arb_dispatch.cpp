@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #define ARB_ENTRY(entry, name, result, params, args, words) extern "C" void quorArbStub_##name();
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 #undef ARB_ENTRY
 
 namespace {
@@ -23,7 +23,7 @@ template <class R, class... P> constexpr int stackWords(R (*)(P...)) {
 #define ARB_ENTRY(entry, name, result, params, args, words)                                        \
     static_assert(std::is_same_v<decltype(&::name), result(APIENTRY*) params>, #name);             \
     static_assert(stackWords(static_cast<result(*) params>(nullptr)) == (words), #name);
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 #undef ARB_ENTRY
 
 using ComResult = std::int32_t;
@@ -94,7 +94,7 @@ struct EntryInfo {
 
 #define ARB_ENTRY(entry, name, result, params, args, words) {#name, words},
 constexpr EntryInfo kEntries[kEntryCount] = {
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 };
 #undef ARB_ENTRY
 
@@ -106,7 +106,7 @@ const std::uint32_t* arbDispatchTable() {
         codeAddress(&queryInterface),   codeAddress(&addRef),      codeAddress(&release),
         codeAddress(&getTypeInfoCount), codeAddress(&getTypeInfo), codeAddress(&getIDsOfNames),
         codeAddress(&invoke),
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
         codeAddress(&patchEntrySlot),
     };
 #undef ARB_ENTRY

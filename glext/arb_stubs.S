@@ -18,6 +18,6 @@
     ASM_FUNCTION_END(quorArbStub_##name)
 
     .text
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 
     ASM_FILE_END

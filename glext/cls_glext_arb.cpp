@@ -110,5 +110,5 @@ std::uint32_t ClsGLext_ARB::release() {
             reinterpret_cast<Code>(static_cast<std::uintptr_t>(table_[slotOfEntry(entry) - 1]));   \
         return fromWord<R>(code QUOR_PASS_SELF args);                                              \
     }
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 #undef ARB_ENTRY

@@ -18,7 +18,7 @@ class ClsGLext_ARB {
 
     // The entries, each a call through the dispatch table (stdcall, object pointer first).
 #define ARB_ENTRY(entry, name, result, params, args, words) result name params;
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 #undef ARB_ENTRY
 
     std::uint32_t addRef();

@@ -40,7 +40,7 @@ template <class Call> std::uint32_t forwardWord(Call call) {
     }
 
 #define ARB_ENTRY(entry, name, R, params, args, words) QUOR_FACADE_FOR(name, R, params, args)
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 #undef ARB_ENTRY
 QUOR_FACADE_FOR(glClientActiveTexture, void, (GLenum texture), (texture))
 
@@ -58,7 +58,7 @@ template <class F> PROC entryOf(F* function) {
 #define ARB_ENTRY(entry, name, R, params, args, words)                                             \
     {entry == 204 ? nullptr : #name, &driver_##name, entryOf(&facade_##name)},
 const KnownProc kTable[] = {
-#include "glext/arb_entries.inc"
+#include "resources/arb_entries.inc"
 #undef ARB_ENTRY
     {"glClientActiveTexture", &driver_glClientActiveTexture,
      entryOf(&facade_glClientActiveTexture)},
