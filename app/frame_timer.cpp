@@ -1,6 +1,6 @@
 #include "app/frame_timer.h"
 
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include "app/frame_timer.h"
 #include "platform/popup_menu.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 #include "platform/window.h"
 #include "render/camera.h"
 #include "scene/types.h"

@@ -6,7 +6,7 @@ target_link_options(quor_options INTERFACE -static -static-libgcc -static-libstd
 target_compile_definitions(quor_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
 # The shared file code's POSIX calls, as the Windows C runtime has them.
 target_compile_options(quor_options INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-include${PROJECT_SOURCE_DIR}/platform/win32_posix.h>)
+  $<$<COMPILE_LANGUAGE:CXX>:-include${PROJECT_SOURCE_DIR}/platform/windows/win32_posix.h>)
 
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 

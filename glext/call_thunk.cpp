@@ -2,7 +2,7 @@
 #include "glext/call_thunk.h"
 #include "glext/mdl_ext.h"
 #include "glext/x86_opcodes.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <cstring>
 #include <new>

@@ -3,8 +3,8 @@
 #include "glext/arb_dispatch.h"
 #include "glext/jump_stub.h"
 #include "glext/name_list.h"
-#include "platform/win32.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
+#include "platform/winapi.h"
 
 #include <cstddef>
 #include <cstdio>

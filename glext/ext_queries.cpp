@@ -1,8 +1,8 @@
 // Asking the driver what it offers: the extension list, one extension, a multisample format.
 #include "glext/ext_queries.h"
 #include "glext/mdl_ext.h"
-#include "platform/wgl_pixel_format_arb.h"
-#include "platform/win32.h"
+#include "platform/pixel_format_arb.h"
+#include "platform/winapi.h"
 
 #include <GL/gl.h>
 

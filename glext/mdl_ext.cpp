@@ -1,7 +1,7 @@
 // The entry-point wrappers that the renderer and the rest of the system call.
 #include "glext/mdl_ext.h"
 #include "glext/cls_glext_arb.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 namespace {
 

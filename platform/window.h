@@ -2,7 +2,7 @@
 // a Win32 window and its device context on Windows.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <memory>
 #include <string>

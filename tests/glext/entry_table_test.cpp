@@ -6,7 +6,7 @@
 #include "glext/cls_glext_arb.h"
 #include "glext/jump_stub.h"
 #include "platform/virtual_protect.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <gtest/gtest.h>
 

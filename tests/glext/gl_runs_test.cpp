@@ -11,12 +11,12 @@
 #include "glext/cls_glext_arb.h"
 #include "glext/jump_stub.h"
 #include "glext/mdl_ext.h"
-#include "platform/message_box.h"
-#include "platform/proc_address.h"
+#include "platform/linux/glx_proc_address.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_message_box.h"
+#include "platform/pixel_format_arb.h"
 #include "platform/virtual_protect.h"
-#include "platform/wgl_pixel_format_arb.h"
-#include "platform/win32.h"
-#include "platform/x11_display.h"
+#include "platform/winapi.h"
 #include "tests/support/gl_test_context.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,5 @@
 // Without a display the message goes to the error stream, and the box counts as closed.
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // icon and an OK button, closed by OK, Return, Escape or the close box.
 #include <gtest/gtest.h>
 
-#include "platform/message_box.h"
-#include "platform/win32.h"
+#include "platform/linux/x11_message_box.h"
+#include "platform/winapi.h"
 #include "tests/support/bound.h"
 
 #include <X11/Xatom.h>

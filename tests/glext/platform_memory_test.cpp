@@ -1,7 +1,7 @@
 // The platform's executable memory and page protection.
 #include "platform/exec_memory.h"
 #include "platform/virtual_protect.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -1,9 +1,9 @@
 // The extension queries against a fake driver string and a fake wglChoosePixelFormatARB.
 #include "glext/ext_queries.h"
 #include "glext/mdl_ext.h"
-#include "platform/message_box.h"
-#include "platform/proc_address.h"
-#include "platform/wgl_pixel_format_arb.h"
+#include "platform/linux/glx_proc_address.h"
+#include "platform/linux/x11_message_box.h"
+#include "platform/pixel_format_arb.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "glext/cls_glext_arb.h"
 #include "glext/mdl_ext.h"
 #include "platform/exec_memory.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 #include "tests/support/refused_memory.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The embedded GLEXT name lists and the rule by which binding reads names from them.
 #include "glext/arb_dispatch.h"
 #include "glext/name_list.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The millisecond tick and the performance counter.
-#include "platform/clock.h"
-#include "platform/win32.h"
+#include "platform/linux/posix_clock.h"
+#include "platform/winapi.h"
 
 #include <gtest/gtest.h>
 

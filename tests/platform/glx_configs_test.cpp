@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/pixel_format.h"
-#include "platform/device_context.h"
-#include "platform/glx_server_configs.h"
-#include "platform/pixel_format_match.h"
-#include "platform/win32.h"
-#include "platform/x11_display.h"
+#include "platform/linux/glx_pixel_format_match.h"
+#include "platform/linux/glx_server_configs.h"
+#include "platform/linux/x11_device_context.h"
+#include "platform/linux/x11_display.h"
+#include "platform/winapi.h"
 
 #include <GL/glx.h>
 

@@ -2,7 +2,7 @@
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/x11_keys.h"
+#include "platform/linux/x11_keys.h"
 
 #include <X11/keysym.h>
 

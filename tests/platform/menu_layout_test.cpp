@@ -1,5 +1,5 @@
 // Menu captions and popup placement.
-#include "platform/menu_layout.h"
+#include "platform/linux/x11_menu_layout.h"
 
 #include <gtest/gtest.h>
 

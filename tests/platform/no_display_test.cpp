@@ -1,6 +1,6 @@
 // Without an X display there is no window, and the GDI and WGL operations fail softly.
 #include "platform/popup_menu.h"
-#include "platform/win32.h"
+#include "platform/winapi.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>

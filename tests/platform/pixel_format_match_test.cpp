@@ -1,6 +1,6 @@
 // Choosing the closest framebuffer configuration.
 #include "app/pixel_format.h"
-#include "platform/pixel_format_match.h"
+#include "platform/linux/glx_pixel_format_match.h"
 
 #include <gtest/gtest.h>
 

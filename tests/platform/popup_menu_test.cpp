@@ -1,9 +1,9 @@
 // The popup menu on a private X server, driven from a second connection as a user would.
 #include "app/pixel_format.h"
-#include "platform/device_context.h"
+#include "platform/linux/x11_device_context.h"
+#include "platform/linux/x11_menu_window.h"
 #include "platform/popup_menu.h"
 #include "platform/window.h"
-#include "platform/x11_popup_menu.h"
 #include "tests/support/bound.h"
 #include "tests/support/x11_driver.h"
 

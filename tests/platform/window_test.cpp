@@ -1,6 +1,6 @@
 // The window, its GLX context and its event pump on a private X server.
 #include "app/pixel_format.h"
-#include "platform/device_context.h"
+#include "platform/linux/x11_device_context.h"
 #include "platform/window.h"
 #include "tests/support/x11_driver.h"
 

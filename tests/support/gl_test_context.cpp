@@ -1,8 +1,8 @@
 #include "tests/support/gl_test_context.h"
 
 #include "app/pixel_format.h"
-#include "platform/device_context.h"
-#include "platform/win32.h"
+#include "platform/linux/x11_device_context.h"
+#include "platform/winapi.h"
 #include "platform/window.h"
 #include "tests/support/x11_window_shown.h"
 

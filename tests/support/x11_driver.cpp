@@ -1,7 +1,7 @@
 // The X side of the test driver.
 #include "tests/support/x11_driver.h"
 
-#include "platform/x11_display.h"
+#include "platform/linux/x11_display.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

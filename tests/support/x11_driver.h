@@ -1,5 +1,5 @@
 // A second X connection that looks at and drives the windows of the layer under test, as a
-// user and a window manager would. Free of X headers (see platform/device_context.h).
+// user and a window manager would. Free of X headers (see platform/linux/x11_device_context.h).
 #pragma once
 
 #include <string>

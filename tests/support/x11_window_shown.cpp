@@ -1,6 +1,6 @@
 #include "tests/support/x11_window_shown.h"
 
-#include "platform/x11_display.h"
+#include "platform/linux/x11_display.h"
 
 bool isX11WindowShown(unsigned long window) {
     Display* display = x11Display();

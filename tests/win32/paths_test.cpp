@@ -1,6 +1,6 @@
 // Paths, the existence test and the executable's folder on Windows.
 #include "platform/system.h"
-#include "platform/win32_paths.h"
+#include "platform/windows/win32_paths.h"
 #include "tests/win32/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "glext/mdl_ext.h"
 #include "platform/exec_memory.h"
 #include "platform/locale.h"
+#include "platform/resources.h"
 #include "platform/virtual_protect.h"
-#include "platform/win32.h"
-#include "platform/win32_window_size.h"
-#include "resources/resources.h"
+#include "platform/winapi.h"
+#include "platform/windows/win32_window_size.h"
 
 #include <gtest/gtest.h>
 

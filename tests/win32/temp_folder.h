@@ -1,7 +1,7 @@
 // A fresh folder under the user's temporary folder, with Windows paths, removed afterwards.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/winapi.h"
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,0 @@
-// Opening the popup menu on X11: a modal menu window of our own.
-#include "platform/popup_menu.h"
-
-#include "platform/window.h"
-#include "platform/x11_popup_menu.h"
-
-int PopupMenu::track(Window& window, int x, int y) {
-    return trackX11PopupMenu(*window.hdc(), captions_, checked_, x, y);
-}
