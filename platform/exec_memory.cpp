@@ -7,6 +7,7 @@
 
 #include "platform/exec_pages.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,11 +33,22 @@ struct Arena {
 
 Arena arena;
 
+// The one line that tells a refusal, the same on both systems but for the system's reason.
+void sayRefused(const ExecRefusal& refusal) {
+    std::fprintf(stderr,
+                 "quor: the system refused %s for the call thunks (%s); calls through "
+                 "them are skipped\n",
+                 refusal.what, refusal.reason.c_str());
+}
+
 bool mapArena(Arena& a) {
     a.tried = true;
     ExecPages pages{};
-    if (!reserveExecPages(kExecArenaSize, &pages))
+    ExecRefusal refusal;
+    if (!reserveExecPages(kExecArenaSize, &pages, &refusal)) {
+        sayRefused(refusal);
         return false;
+    }
     a.write = pages.write;
     a.code = pages.code;
     ++a.mappings;

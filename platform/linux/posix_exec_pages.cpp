@@ -5,36 +5,32 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-void sayRefused(const char* what) {
-    std::fprintf(stderr,
-                 "quor: the system refused %s for the call thunks (%s); calls through "
-                 "them are skipped\n",
-                 what, std::strerror(errno));
+bool refused(const char* what, ExecRefusal* refusal) {
+    refusal->what = what;
+    refusal->reason = std::strerror(errno);
+    return false;
 }
 
 } // namespace
 
-bool reserveExecPages(std::size_t size, ExecPages* pages) {
+bool reserveExecPages(std::size_t size, ExecPages* pages, ExecRefusal* refusal) {
     const int fd = memfd_create("quor-thunks", MFD_CLOEXEC);
-    if (fd < 0) {
-        sayRefused("a shared memory object");
-        return false;
-    }
+    if (fd < 0)
+        return refused("a shared memory object", refusal);
     void* write = MAP_FAILED;
     void* code = MAP_FAILED;
     if (ftruncate(fd, off_t(size)) != 0) {
-        sayRefused("a shared memory object");
+        refused("a shared memory object", refusal);
     } else if ((write = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) ==
                MAP_FAILED) {
-        sayRefused("writable memory");
+        refused("writable memory", refusal);
     } else if ((code = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_SHARED, fd, 0)) ==
                MAP_FAILED) {
-        sayRefused("executable memory");
+        refused("executable memory", refusal);
         munmap(write, size);
     }
     close(fd); // the mappings keep the object

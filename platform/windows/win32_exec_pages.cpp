@@ -4,33 +4,28 @@
 
 #include "platform/winapi.h"
 
-#include <cstdio>
-
 namespace {
 
-void sayRefused(const char* what) {
-    std::fprintf(stderr,
-                 "quor: the system refused %s for the call thunks (error %lu); calls through "
-                 "them are skipped\n",
-                 what, static_cast<unsigned long>(GetLastError()));
+bool refused(const char* what, ExecRefusal* refusal) {
+    refusal->what = what;
+    refusal->reason = "error " + std::to_string(GetLastError());
+    return false;
 }
 
 } // namespace
 
-bool reserveExecPages(std::size_t size, ExecPages* pages) {
+bool reserveExecPages(std::size_t size, ExecPages* pages, ExecRefusal* refusal) {
     HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE, 0,
                                         DWORD(size), nullptr);
-    if (!section) {
-        sayRefused("a section of memory");
-        return false;
-    }
+    if (!section)
+        return refused("a section of memory", refusal);
     void* write = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, size);
     void* code =
         write ? MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, size) : nullptr;
     if (!write)
-        sayRefused("writable memory");
+        refused("writable memory", refusal);
     else if (!code) {
-        sayRefused("executable memory");
+        refused("executable memory", refusal);
         UnmapViewOfFile(write);
     }
     CloseHandle(section); // the views keep the section

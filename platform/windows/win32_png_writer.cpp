@@ -1,4 +1,4 @@
-// PNG files through the Windows Imaging Component, encoded in memory and then written.
+// PNG bytes through the Windows Imaging Component, and files through CreateFileA.
 #include "platform/png_writer.h"
 
 #include "platform/winapi.h"
@@ -30,13 +30,21 @@ bool failed(HRESULT result, const char* what, std::string& error) {
     return true;
 }
 
-// The PNG bytes of the picture, encoded in memory; false with a reason.
-bool encodePng(int width, int height, const std::uint8_t* rgbTopDown, std::vector<BYTE>& png,
-               std::string& error) {
-    if (width <= 0 || height <= 0 || !rgbTopDown || width > 0x7FFFFFFF / 3 / height) {
-        error = "no picture to write";
-        return false;
-    }
+std::string systemMessage(DWORD code) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+} // namespace
+
+// The picture is encoded into a stream in memory.
+bool encodePng(int width, int height, const std::uint8_t* rgbTopDown,
+               std::vector<std::uint8_t>& png, std::string& error) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const bool uninitialize = SUCCEEDED(init); // S_FALSE too: the count went up
     bool ok = false;
@@ -70,7 +78,7 @@ bool encodePng(int width, int height, const std::uint8_t* rgbTopDown, std::vecto
              !failed(frame->SetSize(UINT(width), UINT(height)), "sizing the frame", error) &&
              !failed(frame->SetPixelFormat(&format), "setting the pixel format", error);
         if (ok && format != GUID_WICPixelFormat24bppBGR) {
-            error = "the PNG encoder does not take 24-bit pixels";
+            error = "the encoder does not take 24-bit pixels";
             ok = false;
         }
         ok = ok &&
@@ -92,52 +100,31 @@ bool encodePng(int width, int height, const std::uint8_t* rgbTopDown, std::vecto
     return ok;
 }
 
-std::string systemMessage(DWORD code) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
-
-// Writes the bytes into the file that CreateFileA opens with the disposition.
-NewPng writeFile(const std::string& path, DWORD disposition, const std::vector<BYTE>& png,
-                 std::string& error) {
+FileWrite writeFileBytes(const std::string& path, bool onlyNew, std::span<const std::uint8_t> bytes,
+                         std::string& error) {
+    const DWORD disposition = onlyNew ? CREATE_NEW : CREATE_ALWAYS;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (disposition == CREATE_NEW &&
-            (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ||
-             GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES))
-            return NewPng::nameTaken;
+        if (onlyNew && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ||
+                        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES))
+            return FileWrite::nameTaken;
         error = systemMessage(code);
-        return NewPng::failed;
+        return FileWrite::notWritten;
     }
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK;
     DWORD written = 0;
-    const bool ok =
-        WriteFile(file, png.data(), DWORD(png.size()), &written, nullptr) && written == png.size();
+    bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
     if (!ok)
         error = systemMessage(GetLastError());
-    CloseHandle(file);
-    return ok ? NewPng::written : NewPng::failed;
-}
-
-} // namespace
-
-bool writePng(const std::string& path, int width, int height, const std::uint8_t* rgbTopDown,
-              std::string& error) {
-    std::vector<BYTE> png;
-    return encodePng(width, height, rgbTopDown, png, error) &&
-           writeFile(path, CREATE_ALWAYS, png, error) == NewPng::written;
-}
-
-NewPng writeNewPng(const std::string& path, int width, int height, const std::uint8_t* rgbTopDown,
-                   std::string& error) {
-    std::vector<BYTE> png;
-    if (!encodePng(width, height, rgbTopDown, png, error))
-        return NewPng::failed;
-    return writeFile(path, CREATE_NEW, png, error);
+    // A full disk may show only when the file is closed.
+    if (!CloseHandle(file) && ok) {
+        error = systemMessage(GetLastError());
+        ok = false;
+    }
+    if (ok)
+        return FileWrite::written;
+    return regular ? FileWrite::cutShort : FileWrite::notWritten;
 }

@@ -2,10 +2,12 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,28 @@ bool decode(const std::string& path, Decoded& out) {
     out.height = int(image.height);
     out.rgb.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+// A picture whose PNG is some thousand bytes: noise does not compress.
+std::vector<std::uint8_t> noise(int width, int height) {
+    std::vector<std::uint8_t> rgb(std::size_t(width * height * 3));
+    std::uint32_t x = 12345;
+    for (std::uint8_t& b : rgb) {
+        x = x * 1664525 + 1013904223;
+        b = std::uint8_t(x >> 24);
+    }
+    return rgb;
+}
+
+// The system's file writer, stopped halfway as a full disk stops it; the size it left behind.
+std::uintmax_t leftBehind = 0;
+FileWrite cutHalfway(const std::string& path, bool onlyNew, std::span<const std::uint8_t> bytes,
+                     std::string& error) {
+    if (writeFileBytes(path, onlyNew, bytes.first(bytes.size() / 2), error) != FileWrite::written)
+        return FileWrite::notWritten;
+    leftBehind = fs::file_size(path);
+    error = "No space left on device";
+    return FileWrite::cutShort;
 }
 
 class PngWriter : public ::testing::Test {
@@ -132,6 +156,77 @@ TEST_F(PngWriter, ANewPictureThatCannotBeWrittenGivesAReasonAndLeavesNoFile) {
     EXPECT_EQ(writeNewPng((folder_ / "empty.png").string(), 0, 1, rgb, error), NewPng::failed);
     EXPECT_EQ(error, "the picture is empty");
     EXPECT_FALSE(fs::exists(folder_ / "empty.png"));
+}
+
+TEST_F(PngWriter, APictureCutShortLeavesNoFileWhetherNewOrReplacing) {
+    const std::vector<std::uint8_t> rgb = noise(16, 16);
+    for (const bool onlyNew : {true, false}) {
+        const fs::path path = folder_ / "cut.png";
+        if (!onlyNew)
+            std::ofstream(path) << "an older picture";
+        leftBehind = 0;
+        std::string error;
+        EXPECT_EQ(writePngFile(path.string(), onlyNew, 16, 16, rgb.data(), error, cutHalfway),
+                  NewPng::failed);
+        EXPECT_EQ(error, "No space left on device");
+        EXPECT_GT(leftBehind, 100u) << "the fault left part of the picture";
+        EXPECT_FALSE(fs::exists(path)) << onlyNew;
+    }
+}
+
+// A real write that fails partway: beyond the process's file size limit.
+TEST_F(PngWriter, APictureBeyondTheFileSizeLimitGivesTheReasonAndLeavesNoFile) {
+    const std::vector<std::uint8_t> rgb = noise(32, 32);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a signal
+    const rlimit small{256, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string replaced, created;
+    const bool written = writePng((folder_ / "big.png").string(), 32, 32, rgb.data(), replaced);
+    const NewPng result = writeNewPng((folder_ / "new.png").string(), 32, 32, rgb.data(), created);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(replaced, "File too large");
+    EXPECT_EQ(result, NewPng::failed);
+    EXPECT_EQ(created, "File too large");
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// The checks and texts both systems share, before anything is encoded or written.
+TEST_F(PngWriter, WhatCannotBeAPictureIsRefusedWithTheSharedTexts) {
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    const struct {
+        int width, height;
+        const std::uint8_t* rgb;
+        const char* reason;
+    } cases[] = {
+        {0, 1, rgb, "the picture is empty"},
+        {1, -1, rgb, "the picture is empty"},
+        {1, 1, nullptr, "the picture is empty"},
+        {40000, 20000, rgb, "the picture is too large"},
+        {2, 0x40000000, rgb, "the picture is too large"},
+    };
+    for (const auto& c : cases) {
+        for (const bool onlyNew : {true, false}) {
+            std::string error;
+            EXPECT_EQ(writePngFile((folder_ / "no.png").string(), onlyNew, c.width, c.height, c.rgb,
+                                   error),
+                      NewPng::failed);
+            EXPECT_EQ(error, c.reason) << c.width << "x" << c.height;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(PngWriter, AnEncoderFailureSaysSoAndLeavesNoFile) {
+    // Wider than libpng takes by default (a million pixels).
+    const std::vector<std::uint8_t> rgb(std::size_t(1'000'001) * 3);
+    std::string error;
+    EXPECT_FALSE(writePng((folder_ / "wide.png").string(), 1'000'001, 1, rgb.data(), error));
+    EXPECT_EQ(error.rfind("cannot encode the picture: ", 0), 0u) << error;
+    EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 } // namespace
