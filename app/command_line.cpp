@@ -6,7 +6,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        // "/?" is how Windows programs are asked for their help.
+        if (arg == "--help" || arg == "-h" || arg == "/?") {
             line.action = CommandLine::Action::help;
         } else if (arg == "--version") {
             line.action = CommandLine::Action::version;

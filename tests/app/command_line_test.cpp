@@ -26,6 +26,7 @@ TEST(CommandLine, argumentsChooseTheAction) {
         {{}, Action::view, ""},
         {{"--help"}, Action::help, ""},
         {{"-h"}, Action::help, ""},
+        {{"/?"}, Action::help, ""},
         {{"--version"}, Action::version, ""},
         {{"--verbose"}, Action::unknown, "--verbose"},
         {{"-"}, Action::unknown, "-"},

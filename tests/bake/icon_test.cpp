@@ -83,6 +83,21 @@ TEST(BakeIcon, icoHoldsOneOpaqueDibPerPictureWhereTheDirectorySays) {
     EXPECT_EQ(expectedOffset, ico.size()) << "nothing after the last picture";
 }
 
+// The 256-pixel picture is a PNG entry, its size bytes 0, after the DIB entries.
+TEST(BakeIcon, icoHoldsTheLargePictureAsPng) {
+    const std::vector<RgbImage> images = {gradient(16, 16), gradient(256, 256)};
+    const std::vector<std::uint8_t> ico = encodeIco(images);
+    ASSERT_EQ(le16(ico, 4), 2);
+    const std::size_t entry = 6 + 16;
+    EXPECT_EQ(ico[entry], 0);
+    EXPECT_EQ(ico[entry + 1], 0);
+    const std::size_t size = le32(ico, entry + 8), at = le32(ico, entry + 12);
+    ASSERT_EQ(at, le32(ico, 6 + 12) + le32(ico, 6 + 8));
+    ASSERT_EQ(at + size, ico.size());
+    const std::vector<std::uint8_t> png(ico.begin() + static_cast<std::ptrdiff_t>(at), ico.end());
+    EXPECT_EQ(png, encodePng(images[1]));
+}
+
 TEST(BakeIcon, windowIconWordsAreSizeThenOpaqueArgbTopRowFirst) {
     RgbImage two = {2, 1, {0x11, 0x22, 0x33, 0xaa, 0xbb, 0xcc}};
     RgbImage one = {1, 1, {1, 2, 3}};

@@ -34,7 +34,7 @@ class CommandLineTest(ViewerTestCase):
                               capture_output=True, timeout=60 if WINE else 20, text=True)
 
     def test_help_and_version_need_no_display(self):
-        for args in (["--help"], ["-h"]):
+        for args in (["--help"], ["-h"], ["/?"]):
             with self.subTest(args=args):
                 run = self.run_quor(*args)
                 self.assertEqual(run.returncode, 0)

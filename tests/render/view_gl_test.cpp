@@ -2,6 +2,8 @@
 #include "render/camera.h"
 #include "render/fps_overlay.h"
 #include "render/help_overlay.h"
+#include "render/notice_overlay.h"
+#include "render/overlay_text.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/gl_test_context.h"
 
@@ -241,6 +243,68 @@ TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn
     EXPECT_GT(white, 300);
     EXPECT_EQ(outside, 0);
     EXPECT_FALSE(helpLines().empty());
+}
+
+TEST_F(OverlayGl, NoticesStandAboveTheFrameRateRowWrappedToTheWindow) {
+    drawNotices({});
+    EXPECT_EQ(ink().pixels, 0) << "no notice, nothing drawn";
+
+    glEnable(GL_LIGHTING);
+    const std::string notices[] = {
+        "picture saved as /home/someone/a/folder/with/a/long/name/quor-20261224-101500.png",
+        "2 textures could not be loaded: see Log.txt"};
+    drawNotices(notices);
+    expectMatricesAsFoundAndDepthTestOn();
+    EXPECT_TRUE(glIsOn(GL_LIGHTING));
+    glDisable(GL_LIGHTING);
+
+    // White glyphs over a dimmed panel, all between the frame-rate row and the key list.
+    int white = 0, outside = 0, top = 0;
+    for (int y = 0; y < GlTestContext::height; ++y) {
+        for (int x = 0; x < GlTestContext::width; ++x) {
+            const auto c = gl_.pixel(x, y);
+            if (c[0] == 255 && c[1] == 255 && c[2] == 255) {
+                ++white;
+                top = std::max(top, y);
+                outside += (y >= 22 && x >= 6 && x < GlTestContext::width - 6) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(white, 300);
+    EXPECT_EQ(outside, 0);
+    // One row of 12 pixels per wrapped line, the panel's padding of 4 above and below.
+    const std::size_t rows = wrapText(notices[0], GlTestContext::width - 20).size() +
+                             wrapText(notices[1], GlTestContext::width - 20).size();
+    EXPECT_GE(rows, 3u);
+    EXPECT_GT(top, 22 + 4 + int(rows - 1) * 12);
+    EXPECT_LT(top, 22 + 4 + int(rows) * 12);
+}
+
+TEST_F(OverlayGl, TextWrapsAtSpacesThenAfterSeparatorsThenAnywhere) {
+    const int width = textWidth("a folder/with");
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"short", {"short"}},
+        {"a folder/with words", {"a folder/with", "words"}},
+        {"a_folder/with", {"a_folder/", "with"}},
+        {"C:\\a_folder\\with", {"C:\\a_folder\\", "with"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<std::string> lines = wrapText(c.text, width);
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines) {
+            EXPECT_LE(textWidth(line), width);
+        }
+    }
+    // A word wider than the line is cut where the line is full, never into nothing.
+    const std::vector<std::string> cut = wrapText("mmmmmmmm", textWidth("mmm"));
+    EXPECT_EQ(cut, (std::vector<std::string>{"mmm", "mmm", "mm"}));
+    EXPECT_EQ(wrapText("abc", 1), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 } // namespace

@@ -190,9 +190,11 @@ std::vector<std::uint8_t> encodeIco(const std::vector<RgbImage>& topDown) {
     std::uint32_t offset =
         icoDirectorySize + icoEntrySize * static_cast<std::uint32_t>(topDown.size());
     for (const RgbImage& image : topDown) {
-        const std::vector<std::uint8_t> dib = iconDib(image);
-        ico.push_back(static_cast<std::uint8_t>(image.width)); // 0 would mean 256
-        ico.push_back(static_cast<std::uint8_t>(image.height));
+        // Windows reads pictures of 256 pixels as PNG; a size byte of 0 means 256.
+        const bool large = image.width >= 256;
+        const std::vector<std::uint8_t> dib = large ? encodePng(image) : iconDib(image);
+        ico.push_back(static_cast<std::uint8_t>(image.width & 0xff));
+        ico.push_back(static_cast<std::uint8_t>(image.height & 0xff));
         ico.push_back(0); // no palette
         ico.push_back(0); // reserved
         put16le(ico, 1);  // planes
@@ -213,5 +215,6 @@ void writeIcons(const BakedScene& baked, const std::string& folder) {
         writeFile(folder + "/quor-" + std::to_string(size) + ".png", encodePng(icons.back()));
     }
     writeFile(folder + "/quor-icon.argb", encodeWindowIcon(icons));
+    icons.push_back(renderIcon(baked, largeIconSize));
     writeFile(folder + "/quor.ico", encodeIco(icons));
 }

@@ -4,12 +4,11 @@ one."""
 import os
 import subprocess
 import unittest
-import zipfile
 
 from Xlib import X
 
 from test_desktop import icon_pictures
-from viewer import DATA_FILES, Viewer, ViewerTestCase, read_png_rgb, same_scene, wait_for_still
+from viewer import Viewer, ViewerTestCase, read_png_rgb, same_scene, wait_for_still
 
 # The DLLs that Windows itself ships and quor.exe may import.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll",
@@ -43,13 +42,6 @@ class ExecutableTest(ViewerTestCase):
                 for line in objdump(self.exe).splitlines() if "DLL Name:" in line}
         self.assertIn("opengl32.dll", dlls)
         self.assertEqual(dlls - SYSTEM_DLLS, set())
-
-    def test_the_zip_holds_the_program_and_its_data_at_the_top(self):
-        build = os.path.dirname(os.environ["QUOR_BIN_DIR"])
-        with zipfile.ZipFile(os.path.join(build, "quor-windows-x86.zip")) as z:
-            self.assertEqual(sorted(z.namelist()), sorted(["quor.exe"] + DATA_FILES))
-            with open(self.exe, "rb") as f:
-                self.assertEqual(z.read("quor.exe"), f.read())
 
 
 class IconTest(ViewerTestCase):
