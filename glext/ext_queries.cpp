@@ -1,12 +1,13 @@
 // Asking the driver what it offers: the extension list, one extension, a multisample format.
 #include "glext/ext_queries.h"
-#include "glext/mdl_ext.h"
+#include "glext/thunk_calls.h"
 #include "platform/wgl_pixel_format_arb.h"
 #include "platform/win32.h"
 
 #include <GL/gl.h>
 
 #include <array>
+#include <vector>
 
 bool arbMultisampleSupported = false;
 std::int32_t arbMultisampleFormat = 0;
