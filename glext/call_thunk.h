@@ -13,7 +13,7 @@
 struct ThunkState {
     std::vector<std::int32_t> thunkArgs{0}; // index 0 unused, then the arguments in call order
     std::int32_t thunkTarget = 0;           // the entry point; 0 when there is none
-    ExecBlock thunkCode;                    // 51 + 6n bytes, all 0 when allocated
+    ExecBlock thunkCode;                    // thunkBufferSize(n) bytes, all 0 when allocated
     std::int32_t thunkPos = 0;              // where emitByte writes next
 };
 
