@@ -5,7 +5,7 @@
 #include "app/pixel_format.h"
 #include "app/screenshot.h"
 #include "app/view_state.h"
-#include "glext/mdl_ext.h"
+#include "glext/unit_switch.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "render/fps_overlay.h"

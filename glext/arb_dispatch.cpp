@@ -5,6 +5,7 @@
 #include "glext/cls_glext_arb.h"
 
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #define ARB_ENTRY(entry, name, result, params, args, words) extern "C" void quorArbStub_##name();
@@ -12,6 +13,23 @@
 #undef ARB_ENTRY
 
 namespace {
+
+// The list is numbered 1 to 204 in order, so that an entry's number is its place in the table.
+#define ARB_ENTRY(entry, name, result, params, args, words) entry,
+constexpr int kListedNumbers[] = {
+#include "resources/arb_entries.inc"
+};
+#undef ARB_ENTRY
+
+constexpr bool numberedInOrder() {
+    int expected = 1;
+    for (const int listed : kListedNumbers)
+        if (listed != expected++)
+            return false;
+    return true;
+}
+static_assert(std::size(kListedNumbers) == kEntryCount, "the list has 204 entries");
+static_assert(numberedInOrder(), "the list is numbered 1 to 204 in order");
 
 // The 32-bit stack words that a stdcall caller pushes for the parameters.
 template <class R, class... P> constexpr int stackWords(R (*)(P...)) {

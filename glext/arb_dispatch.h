@@ -5,6 +5,11 @@
 //   212    patchEntry
 #pragma once
 
+#include "glext/arb_stub_size.h"
+#include "glext/jump_stub.h"
+#include "glext/x86_writer.h"
+
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kFirstEntrySlot = 8;
@@ -21,6 +26,11 @@ constexpr int tableOffsetOfSlot(int slot) {
 }
 static_assert(tableOffsetOfSlot(slotOfEntry(1)) == 28);
 static_assert(tableOffsetOfSlot(slotOfEntry(203)) == 836);
+
+// Each entry's stub before binding: xorEaxEax, retImm16, then int3 to the end.
+constexpr std::size_t kArbStubSize = QUOR_ARB_STUB_SIZE;
+static_assert(x86::form::xorEaxEax.size() + x86::form::retImm16.size() < kArbStubSize);
+static_assert(kJumpStubSize < kArbStubSize, "the jump written at binding stays in its own entry");
 
 // The one table of kDispatchSlots words, shared by every instance. Filled on first use, so that
 // it is whole also for an instance made while the program's statics are initialized.

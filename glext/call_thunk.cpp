@@ -1,7 +1,7 @@
 // Writing and running the call thunks.
 #include "glext/call_thunk.h"
-#include "glext/mdl_ext.h"
-#include "glext/x86_opcodes.h"
+#include "glext/thunk_calls.h"
+#include "glext/x86_writer.h"
 #include "platform/winapi.h"
 
 #include <cstring>
@@ -37,6 +37,16 @@ void renewThunkCode(std::size_t size) {
     releaseExec(state.thunkCode);
     ::new (&state.thunkCode) ExecBlock(allocExec(size));
 }
+
+// The writer's bytes go to the thunk buffer through emitByte and emitLong, at thunkPos.
+struct ThunkOut {
+    void byte(std::uint8_t b) { emitByte(b); }
+    void imm32(std::uint32_t v) { emitLong(static_cast<std::int32_t>(v)); }
+    std::uint32_t here() const {
+        return static_cast<std::uint32_t>(addressOf(&state.thunkCode.data[state.thunkPos]));
+    }
+};
+using ThunkWriter = x86::Writer<ThunkOut>;
 
 std::int32_t runThunk(std::int32_t start) {
     return static_cast<std::int32_t>(
@@ -84,10 +94,7 @@ void emitLong(std::int32_t v) {
 }
 
 void emitCall(std::int32_t target) {
-    ThunkState& s = state;
-    emitByte(x86::kCallRel32);
-    const auto field = static_cast<std::uint32_t>(addressOf(&s.thunkCode.data[s.thunkPos]));
-    emitLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(target) - field - 4));
+    ThunkWriter{ThunkOut{}}.callRel32(static_cast<std::uint32_t>(target));
 }
 
 std::int32_t buildThunk() {
@@ -100,21 +107,21 @@ std::int32_t buildThunk() {
     const std::int32_t start = alignUp16(base);
     s.thunkPos = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) -
                                            static_cast<std::uint32_t>(base));
-    std::memset(s.thunkCode.writable(), x86::kInt3, static_cast<std::size_t>(s.thunkPos));
+    std::memset(s.thunkCode.writable(), x86::form::int3.code[0],
+                static_cast<std::size_t>(s.thunkPos));
 
+    ThunkWriter code{ThunkOut{}};
     // Drop CallWindowProcA's four window-procedure words, keeping its return address on top.
-    emitByte(x86::kPopEax);
+    code.popEax();
     for (int i = 0; i < 4; ++i)
-        emitByte(x86::kPopEcx);
-    emitByte(x86::kPushEax);
+        code.popEcx();
+    code.pushEax();
     // The arguments, last first, so that the first lies lowest.
-    for (std::size_t i = n; i >= 1; --i) {
-        emitByte(x86::kPushImm32);
-        emitLong(s.thunkArgs[i]);
-    }
-    emitCall(s.thunkTarget);
-    emitByte(x86::kRet);
-    emitByte(x86::kInt3);
+    for (std::size_t i = n; i >= 1; --i)
+        code.pushImm32(static_cast<std::uint32_t>(s.thunkArgs[i]));
+    code.callRel32(static_cast<std::uint32_t>(s.thunkTarget));
+    code.ret();
+    code.int3(); // closes the thunk; never runs
     return start;
 }
 

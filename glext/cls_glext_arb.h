@@ -17,6 +17,8 @@ class ClsGLext_ARB {
     ClsGLext_ARB& operator=(const ClsGLext_ARB&) = delete;
 
     // The entries, each a call through the dispatch table (stdcall, object pointer first).
+    // The running viewer calls only glActiveTextureARB (unit_switch.h); spare_wrappers.h reaches
+    // six more; the rest are there for the interface.
 #define ARB_ENTRY(entry, name, result, params, args, words) result name params;
 #include "resources/arb_entries.inc"
 #undef ARB_ENTRY

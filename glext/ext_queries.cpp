@@ -1,12 +1,13 @@
 // Asking the driver what it offers: the extension list, one extension, a multisample format.
 #include "glext/ext_queries.h"
-#include "glext/mdl_ext.h"
+#include "glext/thunk_calls.h"
 #include "platform/pixel_format_arb.h"
 #include "platform/winapi.h"
 
 #include <GL/gl.h>
 
 #include <array>
+#include <vector>
 
 bool arbMultisampleSupported = false;
 std::int32_t arbMultisampleFormat = 0;

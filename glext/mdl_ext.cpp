@@ -1,6 +1,9 @@
-// The entry-point wrappers that the renderer and the rest of the system call.
-#include "glext/mdl_ext.h"
+// The entry-point wrappers of the extension module and the state they share: the entry table
+// object and the address of glClientActiveTexture.
 #include "glext/cls_glext_arb.h"
+#include "glext/spare_wrappers.h"
+#include "glext/thunk_calls.h"
+#include "glext/unit_switch.h"
 #include "platform/winapi.h"
 
 namespace {
@@ -26,6 +29,8 @@ ClsGLext_ARB* glExtInstance() {
     return glExt;
 }
 
+// What the running viewer calls: start-up's look-up and the renderer's unit switches.
+
 void initClientActiveTexture() {
     pfnClientActiveTexture = procWord(wglGetProcAddress("glClientActiveTexture"));
 }
@@ -40,6 +45,8 @@ void extClientActiveTexture(std::int32_t texture) {
     const std::int32_t arguments[1] = {texture};
     callByAddress(pfnClientActiveTexture, arguments);
 }
+
+// The module's further wrappers, which nothing in the viewer calls.
 
 void extLoadTransposeMatrixf(std::int32_t matrix) {
     table().glLoadTransposeMatrixfARB(pointerTo<const GLfloat>(matrix));

@@ -1,6 +1,6 @@
 #include "render/renderer.h"
 
-#include "glext/mdl_ext.h"
+#include "glext/unit_switch.h"
 
 #include <GL/gl.h>
 

@@ -1,9 +1,12 @@
-// The call thunk byte for byte: alignment, layout, argument order and the call displacement.
+// The call thunk byte for byte: alignment, layout, argument order and the call displacement;
+// and the instruction forms that it and the jump stub are written with.
 #include "glext/call_thunk.h"
 #include "glext/mdl_ext.h"
+#include "glext/x86_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -208,6 +211,78 @@ TEST(ThunkBuffer, isFreshAndZeroedOnEveryCallAndThePreviousIsReleased) {
     EXPECT_EQ(wraps, 2);
     EXPECT_EQ(execArenaMappings(), mappings) << "the arena is mapped once";
     EXPECT_EQ(mappings, 1);
+}
+
+// Every form's bytes as the processor reads them, and its size is what its writer writes. The
+// writer starts at `at` bytes into a buffer at base, so rel32 counts from where it really ends.
+TEST(X86Writer, formsTable) {
+    using Buffer = std::array<std::uint8_t, 16>;
+    using Writer = x86::Writer<x86::ArrayOut<16>>;
+    struct Case {
+        const char* what;
+        const x86::Form& form;
+        std::size_t at;
+        void (*write)(Writer&, std::uint32_t base);
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"push eax", x86::form::pushEax, 0, [](Writer& w, std::uint32_t) { w.pushEax(); }, {0x50}},
+        {"pop eax", x86::form::popEax, 0, [](Writer& w, std::uint32_t) { w.popEax(); }, {0x58}},
+        {"pop ecx", x86::form::popEcx, 0, [](Writer& w, std::uint32_t) { w.popEcx(); }, {0x59}},
+        {"push imm32",
+         x86::form::pushImm32,
+         0,
+         [](Writer& w, std::uint32_t) { w.pushImm32(0x80000001); },
+         {0x68, 0x01, 0x00, 0x00, 0x80}},
+        {"call rel32 forward",
+         x86::form::callRel32,
+         0,
+         [](Writer& w, std::uint32_t base) { w.callRel32(base + 5 + 0x1234); },
+         {0xE8, 0x34, 0x12, 0x00, 0x00}},
+        {"call rel32 to the buffer's start, from 3 bytes in",
+         x86::form::callRel32,
+         3,
+         [](Writer& w, std::uint32_t base) { w.callRel32(base); },
+         {0xE8, 0xF8, 0xFF, 0xFF, 0xFF}}, // -8: the call ends at base + 8
+        {"ret", x86::form::ret, 0, [](Writer& w, std::uint32_t) { w.ret(); }, {0xC3}},
+        {"ret imm16",
+         x86::form::retImm16,
+         0,
+         [](Writer& w, std::uint32_t) { w.retImm16(0x0124); },
+         {0xC2, 0x24, 0x01}},
+        {"int3", x86::form::int3, 0, [](Writer& w, std::uint32_t) { w.int3(); }, {0xCC}},
+        {"mov eax, imm32",
+         x86::form::movEaxImm32,
+         0,
+         [](Writer& w, std::uint32_t) { w.movEaxImm32(0xF7A01230); },
+         {0xB8, 0x30, 0x12, 0xA0, 0xF7}},
+        {"jmp eax",
+         x86::form::jmpEax,
+         0,
+         [](Writer& w, std::uint32_t) { w.jmpEax(); },
+         {0xFF, 0xE0}},
+        {"xor eax, eax",
+         x86::form::xorEaxEax,
+         0,
+         [](Writer& w, std::uint32_t) { w.xorEaxEax(); },
+         {0x31, 0xC0}},
+        {"pop dword [esp]",
+         x86::form::popMemEsp,
+         0,
+         [](Writer& w, std::uint32_t) { w.popMemEsp(); },
+         {0x8F, 0x04, 0x24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer buffer{};
+        Writer w{x86::ArrayOut<16>{&buffer, c.at}};
+        c.write(w, addressOf(buffer.data()));
+        EXPECT_EQ(w.out().pos - c.at, c.bytes.size()) << "bytes written";
+        EXPECT_EQ(c.form.size(), c.bytes.size()) << "the form's size";
+        EXPECT_EQ(Bytes(buffer.begin() + c.at, buffer.begin() + w.out().pos), c.bytes);
+        EXPECT_EQ(Bytes(buffer.begin() + w.out().pos, buffer.end()), Bytes(16 - w.out().pos, 0x00))
+            << "nothing written past the form";
+    }
 }
 
 } // namespace
