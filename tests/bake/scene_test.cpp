@@ -109,11 +109,10 @@ TEST(Scene, WalkingAroundNeverShowsAHoleOrAWrongSide) {
         for (float x = -789.3f; x <= 790; x += 23.1f)
             for (float z = -788.7f; z <= 790; z += 23.3f) {
                 Vec3 p{x, y, z};
-                int back = 0, front = 0, nothingBelow = 0;
+                int back = 0, nothingBelow = 0;
                 for (Vec3 d : dirs) {
                     Seen s = firstSurface(p, d);
                     back += s == Seen::back;
-                    front += s == Seen::front;
                     // A ray down to a point of the ground must meet something.
                     Vec3 g = p + d * (p.y / std::max(-d.y, 1e-6f));
                     bool ontoGround = d.y < 0 && std::fabs(g.x) < 799 && std::fabs(g.z) < 799;
