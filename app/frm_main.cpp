@@ -7,10 +7,13 @@
 #include "app/view_state.h"
 #include "glext/unit_switch.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "render/fps_overlay.h"
 #include "render/help_overlay.h"
 #include "render/renderer.h"
+#include "render/start_view.h"
+#include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/tga_loader.h"
 
@@ -88,12 +91,12 @@ bool FrmMain::openSurface() {
 void FrmMain::loadScene() {
     applyFixedGlState();
     const LogSink log = [this](std::string_view message) { writeLog(message); };
-    textures[0] = loadTextureTGA(joinPath(folder_, "wall.tga"), log);
-    textures[1] = loadTextureTGA(joinPath(folder_, "ground.tga"), log);
-    textures[2] = loadTextureTGA(joinPath(folder_, "roof.tga"), log);
-    lightmaps[0] = loadTextureTGA(joinPath(folder_, "lightmap.tga"), log);
+    textures[0] = loadTextureTGA(joinPath(folder_, wallTextureFile), log);
+    textures[1] = loadTextureTGA(joinPath(folder_, groundTextureFile), log);
+    textures[2] = loadTextureTGA(joinPath(folder_, roofTextureFile), log);
+    lightmaps[0] = loadTextureTGA(joinPath(folder_, lightmapFile), log);
     loadGeometry(geometry, folder_);
-    camera.camPos = {-128.0f, 40.0f, 0.0f};
+    camera.camPos = startPosition;
     initClientActiveTexture();
     initGlutOnce();
 }
@@ -138,7 +141,7 @@ void FrmMain::onKeyDown(int virtualKey) {
     const bool repeat = keys[key] != 0;
     keys[key] = 1;
     // A tap whose key-up comes in the same pump still ends the run.
-    if (key == VK_ESCAPE) {
+    if (key == vkEscape) {
         escapePressed = true;
     }
     if (!repeat) {
@@ -148,13 +151,13 @@ void FrmMain::onKeyDown(int virtualKey) {
 
 void FrmMain::onCommandKey(int virtualKey) {
     switch (virtualKey) {
-    case VK_F1:
+    case vkF1:
         helpShown = !helpShown;
         break;
-    case VK_F11:
+    case vkF11:
         window_->setFullscreen(!window_->isFullscreen());
         break;
-    case VK_F12:
+    case vkF12:
         screenshotPending_ = true;
         break;
     default:

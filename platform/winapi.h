@@ -113,12 +113,6 @@ constexpr std::uint32_t PAGE_EXECUTE_READWRITE = 0x40;
 // Changes the protection of the pages holding [address, address + size).
 BOOL VirtualProtect(void* address, std::size_t size, DWORD newProtect, DWORD* oldProtect);
 
-// The virtual-key codes the form handles by name.
-constexpr int VK_ESCAPE = 27;
-constexpr int VK_F1 = 112;
-constexpr int VK_F11 = 122;
-constexpr int VK_F12 = 123;
-
 constexpr std::uint32_t MB_OK = 0x00;
 constexpr std::uint32_t MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;

@@ -1,5 +1,7 @@
 #include "render/camera.h"
 
+#include "platform/keys.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -8,21 +10,13 @@
 
 namespace {
 
-// Virtual-key codes of the camera's keys.
-constexpr int vkLeft = 37;
-constexpr int vkUp = 38;
-constexpr int vkRight = 39;
-constexpr int vkDown = 40;
-constexpr int vkA = 65;
-constexpr int vkD = 68;
-constexpr int vkQ = 81;
-constexpr int vkS = 83;
-constexpr int vkW = 87;
-constexpr int vkZ = 90;
-constexpr int vkPrior = 33;     // Page Up: rise
-constexpr int vkNext = 34;      // Page Down: sink
-constexpr int vkAdd = 107;      // numeric keypad plus: sink
-constexpr int vkSubtract = 109; // numeric keypad minus: rise
+// The camera's letter keys; Page Up and keypad minus rise, Page Down and keypad plus sink.
+constexpr int vkA = 'A';
+constexpr int vkD = 'D';
+constexpr int vkQ = 'Q';
+constexpr int vkS = 'S';
+constexpr int vkW = 'W';
+constexpr int vkZ = 'Z';
 
 // Slots of camVel and camRot.
 constexpr int pitchSlot = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/system.h"
 #include "scene/draw_batches.h"
+#include "scene/file_names.h"
 #include "scene/geometry_file.h"
 #include "scene/geometry_layout.h"
 
@@ -22,15 +23,15 @@ void readFile(const std::string& folder, const char* name, std::vector<T>& buffe
 
 void loadGeometry(Geometry& g, const std::string& folder) {
     {
-        GeometryFile file(joinPath(folder, "Vertices.sng"));
+        GeometryFile file(joinPath(folder, verticesFile));
         allocateGeometry(g, vertexCountForLength(file.length()));
         file.readInto(g.vertices.data(), byteSize(g.vertices));
     }
     // The coordinate files hold 8-byte pairs but fill buffers of 12 bytes per vertex.
-    readFile(folder, "Normals.sng", g.normals);
-    readFile(folder, "TexCoords.sng", g.texCoords);
-    readFile(folder, "TextureId.sng", g.textureIds);
-    readFile(folder, "TexCoords2.sng", g.texCoords2);
-    readFile(folder, "Texture2Id.sng", g.texture2Ids);
+    readFile(folder, normalsFile, g.normals);
+    readFile(folder, texCoordsFile, g.texCoords);
+    readFile(folder, textureIdFile, g.textureIds);
+    readFile(folder, texCoords2File, g.texCoords2);
+    readFile(folder, texture2IdFile, g.texture2Ids);
     buildColorsAndBatches(g);
 }

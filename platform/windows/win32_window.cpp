@@ -2,6 +2,7 @@
 // procedure that reports the messages to the form's handlers.
 #include "platform/window.h"
 
+#include "platform/keys.h"
 #include "platform/windows/win32_window_size.h"
 
 #include <windowsx.h>
@@ -16,6 +17,60 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullscreenStyle = WS_POPUP;
 
 } // namespace
+
+// Key events pass wParam on unchanged: keys.h holds Windows's own codes.
+static_assert(vkBack == VK_BACK);
+static_assert(vkTab == VK_TAB);
+static_assert(vkClear == VK_CLEAR);
+static_assert(vkReturn == VK_RETURN);
+static_assert(vkShift == VK_SHIFT);
+static_assert(vkControl == VK_CONTROL);
+static_assert(vkMenu == VK_MENU);
+static_assert(vkPause == VK_PAUSE);
+static_assert(vkCapital == VK_CAPITAL);
+static_assert(vkEscape == VK_ESCAPE);
+static_assert(vkSpace == VK_SPACE);
+static_assert(vkPrior == VK_PRIOR);
+static_assert(vkNext == VK_NEXT);
+static_assert(vkEnd == VK_END);
+static_assert(vkHome == VK_HOME);
+static_assert(vkLeft == VK_LEFT);
+static_assert(vkUp == VK_UP);
+static_assert(vkRight == VK_RIGHT);
+static_assert(vkDown == VK_DOWN);
+static_assert(vkSelect == VK_SELECT);
+static_assert(vkExecute == VK_EXECUTE);
+static_assert(vkSnapshot == VK_SNAPSHOT);
+static_assert(vkInsert == VK_INSERT);
+static_assert(vkDelete == VK_DELETE);
+static_assert(vkHelp == VK_HELP);
+static_assert(vkLWin == VK_LWIN);
+static_assert(vkRWin == VK_RWIN);
+static_assert(vkApps == VK_APPS);
+static_assert(vkNumpad0 == VK_NUMPAD0);
+static_assert(vkMultiply == VK_MULTIPLY);
+static_assert(vkAdd == VK_ADD);
+static_assert(vkSeparator == VK_SEPARATOR);
+static_assert(vkSubtract == VK_SUBTRACT);
+static_assert(vkDecimal == VK_DECIMAL);
+static_assert(vkDivide == VK_DIVIDE);
+static_assert(vkF1 == VK_F1);
+static_assert(vkF11 == VK_F11);
+static_assert(vkF12 == VK_F12);
+static_assert(vkNumLock == VK_NUMLOCK);
+static_assert(vkScroll == VK_SCROLL);
+static_assert(vkOem1 == VK_OEM_1);
+static_assert(vkOemPlus == VK_OEM_PLUS);
+static_assert(vkOemComma == VK_OEM_COMMA);
+static_assert(vkOemMinus == VK_OEM_MINUS);
+static_assert(vkOemPeriod == VK_OEM_PERIOD);
+static_assert(vkOem2 == VK_OEM_2);
+static_assert(vkOem3 == VK_OEM_3);
+static_assert(vkOem4 == VK_OEM_4);
+static_assert(vkOem5 == VK_OEM_5);
+static_assert(vkOem6 == VK_OEM_6);
+static_assert(vkOem7 == VK_OEM_7);
+static_assert(vkOem102 == VK_OEM_102);
 
 struct Window::Impl {
     HWND hwnd = nullptr;

@@ -1,6 +1,8 @@
 // The command line: which arguments ask for what, and what each answer prints.
 #include "app/command_line.h"
 
+#include "scene/file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,9 +75,11 @@ TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderAndTheLog) {
     EXPECT_EQ(a.err, "");
     EXPECT_EQ(a.out, usageText("/opt/quor"));
     EXPECT_EQ(a.out.rfind("Usage: quor ", 0), 0u);
-    for (const char* part : {"Escape", "Q, Z", "keypad -", "Lighting", "Wireframe", "lightmap.tga",
-                             "/opt/quor", "Log.txt", "--version"})
+    for (const char* part : {"Escape", "Q, Z", "keypad -", "Lighting", "Wireframe", "/opt/quor",
+                             "Log.txt", "--version"})
         EXPECT_NE(a.out.find(part), std::string::npos) << part;
+    for (const char* name : sceneFiles)
+        EXPECT_NE(a.out.find(name), std::string::npos) << name;
 }
 
 TEST(CommandLine, versionIsOneLine) {

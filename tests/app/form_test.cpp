@@ -1,4 +1,5 @@
 // The form's key table, popup and menu commands, driven through the real window.
+#include "platform/keys.h"
 #include "tests/app/form_fixture.h"
 #include "tests/support/bound.h"
 
@@ -10,8 +11,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int VK_SHIFT = 16;
 
 GLint polygonMode() {
     GLint modes[2] = {0, 0};
@@ -44,26 +43,26 @@ TEST_F(FormEvents, SeveralKeysHeldReadOneTogether) {
     user_.keyDown(XK_Left);
     user_.keyDown(XK_KP_Subtract);
     deliver();
-    EXPECT_EQ(form_->keys[87], 1);
-    EXPECT_EQ(form_->keys[37], 1);
-    EXPECT_EQ(form_->keys[109], 1);
+    EXPECT_EQ(form_->keys['W'], 1);
+    EXPECT_EQ(form_->keys[vkLeft], 1);
+    EXPECT_EQ(form_->keys[vkSubtract], 1);
     user_.keyUp(XK_Left);
     deliver();
-    EXPECT_EQ(form_->keys[87], 1);
-    EXPECT_EQ(form_->keys[37], 0);
-    EXPECT_EQ(form_->keys[109], 1);
+    EXPECT_EQ(form_->keys['W'], 1);
+    EXPECT_EQ(form_->keys[vkLeft], 0);
+    EXPECT_EQ(form_->keys[vkSubtract], 1);
     user_.keyUp(XK_w);
     user_.keyUp(XK_KP_Subtract);
     deliver();
-    EXPECT_EQ(form_->keys[87], 0);
-    EXPECT_EQ(form_->keys[109], 0);
+    EXPECT_EQ(form_->keys['W'], 0);
+    EXPECT_EQ(form_->keys[vkSubtract], 0);
 }
 
 TEST_F(FormEvents, PressAndReleaseInOnePumpLeaveZero) {
     user_.keyDown(XK_w);
     user_.keyUp(XK_w);
     deliver();
-    EXPECT_EQ(form_->keys[87], 0);
+    EXPECT_EQ(form_->keys['W'], 0);
     EXPECT_TRUE(form_->loopGoesOn());
 }
 
@@ -72,8 +71,8 @@ TEST_F(FormEvents, EscapeTappedWithinOnePumpStillEndsTheLoop) {
     user_.keyUp(XK_Escape);
     user_.keyDown(XK_w); // what comes after it in the same pump changes nothing
     deliver();
-    EXPECT_EQ(form_->keys[27], 0);
-    EXPECT_EQ(form_->keys[87], 1);
+    EXPECT_EQ(form_->keys[vkEscape], 0);
+    EXPECT_EQ(form_->keys['W'], 1);
     EXPECT_FALSE(form_->loopGoesOn());
     user_.keyUp(XK_w);
 }
@@ -83,37 +82,37 @@ TEST_F(FormEvents, FocusGivenToAnotherWindowReleasesEveryKey) {
     user_.keyDown(XK_w);
     user_.keyDown(XK_Right);
     deliver();
-    ASSERT_EQ(form_->keys[87], 1);
-    ASSERT_EQ(form_->keys[39], 1);
+    ASSERT_EQ(form_->keys['W'], 1);
+    ASSERT_EQ(form_->keys[vkRight], 1);
     const unsigned long other = user_.createWindow("another program");
     user_.focus(other);
     deliver();
-    EXPECT_EQ(form_->keys[87], 0);
-    EXPECT_EQ(form_->keys[39], 0);
+    EXPECT_EQ(form_->keys['W'], 0);
+    EXPECT_EQ(form_->keys[vkRight], 0);
     user_.keyUp(XK_w);
     user_.keyUp(XK_Right);
     user_.focus(window_); // back again: nothing is held
     deliver();
-    EXPECT_EQ(form_->keys[87], 0);
-    EXPECT_EQ(form_->keys[39], 0);
+    EXPECT_EQ(form_->keys['W'], 0);
+    EXPECT_EQ(form_->keys[vkRight], 0);
     user_.destroy(other);
 }
 
 TEST_F(FormEvents, MinimizedWithAKeyHeldReleasesIt) {
     user_.keyDown(XK_d);
     deliver();
-    ASSERT_EQ(form_->keys[68], 1);
+    ASSERT_EQ(form_->keys['D'], 1);
     user_.setWmState(window_, 3);
     user_.unmap(window_);
     deliver();
-    EXPECT_EQ(form_->keys[68], 0);
+    EXPECT_EQ(form_->keys['D'], 0);
     user_.keyUp(XK_d);
 }
 
 TEST_F(FormEvents, PopupOpenedWithAKeyHeldReleasesIt) {
     user_.keyDown(XK_d);
     deliver();
-    ASSERT_EQ(form_->keys[68], 1);
+    ASSERT_EQ(form_->keys['D'], 1);
     // The user lets go of d while the menu has the keyboard, then dismisses the menu.
     std::thread user([] {
         X11Driver hand;
@@ -130,7 +129,7 @@ TEST_F(FormEvents, PopupOpenedWithAKeyHeldReleasesIt) {
     }
     user.join();
     deliver();
-    EXPECT_EQ(form_->keys[68], 0);
+    EXPECT_EQ(form_->keys['D'], 0);
     EXPECT_TRUE(form_->loopGoesOn()) << "the Escape that closed the menu reached the form";
 }
 
@@ -138,12 +137,12 @@ TEST_F(FormEvents, ShiftStatePlaysNoPart) {
     user_.keyDown(XK_Shift_L);
     user_.keyDown(XK_w);
     deliver();
-    EXPECT_EQ(form_->keys[87], 1);
-    EXPECT_EQ(form_->keys[VK_SHIFT], 1);
+    EXPECT_EQ(form_->keys['W'], 1);
+    EXPECT_EQ(form_->keys[vkShift], 1);
     user_.keyUp(XK_w);
     user_.keyUp(XK_Shift_L);
     deliver();
-    EXPECT_EQ(form_->keys[87], 0);
+    EXPECT_EQ(form_->keys['W'], 0);
 }
 
 TEST_F(FormEvents, HeldKeyStaysDownAcrossPumps) {
@@ -153,12 +152,12 @@ TEST_F(FormEvents, HeldKeyStaysDownAcrossPumps) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     while (std::chrono::steady_clock::now() < end) {
         deliver();
-        ASSERT_EQ(form_->keys[68], 1);
+        ASSERT_EQ(form_->keys['D'], 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     user_.keyUp(XK_d);
     deliver();
-    EXPECT_EQ(form_->keys[68], 0);
+    EXPECT_EQ(form_->keys['D'], 0);
 }
 
 TEST_F(FormEvents, LeftAndMiddleReleasesOpenNoMenu) {
@@ -237,7 +236,7 @@ TEST_F(FormEvents, EscapeHeldEndsTheLoopAfterThePassThatSawIt) {
     user_.keyDown(XK_Escape);
     sync();
     EXPECT_TRUE(form_->runPass()); // this pass still draws and shows its frame
-    EXPECT_EQ(form_->keys[27], 1);
+    EXPECT_EQ(form_->keys[vkEscape], 1);
     EXPECT_FALSE(form_->loopGoesOn()); // and the loop's test then ends the run
     user_.keyUp(XK_Escape);
 }
@@ -282,15 +281,14 @@ TEST_F(FormEvents, AMiddleDragDoesNotLook) {
 }
 
 TEST_F(FormEvents, AFunctionKeyActsOnceAPressHoweverLongItRepeats) {
-    constexpr int VK_F1 = 112;
     ASSERT_FALSE(form_->helpShown); // off at start
     for (int repeat = 0; repeat < 3; ++repeat) {
-        form_->onKeyDown(VK_F1); // a held key repeats its key-down
+        form_->onKeyDown(vkF1); // a held key repeats its key-down
     }
     EXPECT_TRUE(form_->helpShown);
-    EXPECT_EQ(form_->keys[VK_F1], 1);
-    form_->onKeyUp(VK_F1);
-    form_->onKeyDown(VK_F1);
+    EXPECT_EQ(form_->keys[vkF1], 1);
+    form_->onKeyUp(vkF1);
+    form_->onKeyDown(vkF1);
     EXPECT_FALSE(form_->helpShown);
 }
 

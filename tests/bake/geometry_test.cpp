@@ -29,7 +29,7 @@ float totalArea(const std::vector<Face>& faces) {
 
 struct WallCase {
     const char* name;
-    WallSpec wall;
+    WallPlan wall;
     float footprint; // area of the wall's foot, which stands on the ground and has no face
 };
 
@@ -44,7 +44,7 @@ std::vector<WallCase> wallCases() {
     cases.push_back({"gate through the top",
                      {{0, 0, 0}, -x, 120, 16, {{0, 60}}, {{0, 60}}, {{40, 80, 0, 60}}},
                      (120 - 40) * 16});
-    WallSpec gable{{0, 0, 0},
+    WallPlan gable{{0, 0, 0},
                    z,
                    100,
                    10,
@@ -79,7 +79,7 @@ TEST(Walls, EverySolidIsClosedExceptItsFoot) {
 
 TEST(Walls, OpeningsRemoveTheirAreaFromBothSides) {
     std::vector<Face> solid, open;
-    WallSpec wall{{0, 0, 0}, {1, 0, 0}, 100, 10, {{0, 50}}, {{0, 50}}, {}};
+    WallPlan wall{{0, 0, 0}, {1, 0, 0}, 100, 10, {{0, 50}}, {{0, 50}}, {}};
     addWall(solid, wall);
     wall.openings = {{30, 50, 10, 40}};
     addWall(open, wall);

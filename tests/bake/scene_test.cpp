@@ -1,4 +1,5 @@
 // The baked place as the viewer gets it: winding, batches, files, the first view, determinism.
+#include "scene/file_names.h"
 #include "tools/bake/bake_scene.h"
 #include "tools/bake/preview.h"
 
@@ -108,11 +109,10 @@ TEST(Scene, WalkingAroundNeverShowsAHoleOrAWrongSide) {
         for (float x = -789.3f; x <= 790; x += 23.1f)
             for (float z = -788.7f; z <= 790; z += 23.3f) {
                 Vec3 p{x, y, z};
-                int back = 0, front = 0, nothingBelow = 0;
+                int back = 0, nothingBelow = 0;
                 for (Vec3 d : dirs) {
                     Seen s = firstSurface(p, d);
                     back += s == Seen::back;
-                    front += s == Seen::front;
                     // A ray down to a point of the ground must meet something.
                     Vec3 g = p + d * (p.y / std::max(-d.y, 1e-6f));
                     bool ontoGround = d.y < 0 && std::fabs(g.x) < 799 && std::fabs(g.z) < 799;
@@ -136,7 +136,7 @@ TEST(Scene, StartViewShowsGroundWallsAndRoofWithLittleSky) {
         EXPECT_GT(stats.share(texture), 0.08) << "texture " << texture;
     EXPECT_EQ(stats.wrongSide, 0);
     // Looking round from the start and from inside the hall shows no wrong side either.
-    for (Vec3 eye : {Vec3{-128, 40, 0}, Vec3{180, 40, 0}, Vec3{30, 40, 150}, Vec3{-300, 60, -300}})
+    for (Vec3 eye : {startView().eye, Vec3{180, 40, 0}, Vec3{30, 40, 150}, Vec3{-300, 60, -300}})
         for (int k = 0; k < 8; ++k) {
             ViewPoint view = startView();
             view.eye = eye;
@@ -172,13 +172,11 @@ TEST(Scene, FilesHaveTheLayoutsTheViewerReads) {
     const std::size_t n = f.vertices.size();
     auto contents = fileContents(f);
     ASSERT_EQ(contents.size(), 10u);
-    const std::pair<const char*, std::size_t> records[] = {
-        {"Vertices.sng", 12}, {"Normals.sng", 12},   {"TexCoords.sng", 8},
-        {"TextureId.sng", 4}, {"TexCoords2.sng", 8}, {"Texture2Id.sng", 4}};
-    for (std::size_t k = 0; k < 6; ++k) {
-        EXPECT_EQ(contents[k].first, records[k].first);
-        EXPECT_EQ(contents[k].second.size(), records[k].second * n) << records[k].first;
-    }
+    const std::size_t recordSizes[] = {12, 12, 8, 4, 8, 4}; // in the order of geometryFiles
+    for (std::size_t k = 0; k < 10; ++k)
+        EXPECT_EQ(contents[k].first, sceneFiles[k]);
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(contents[k].second.size(), recordSizes[k] * n) << geometryFiles[k];
     // Little-endian floats: the first vertex's x read back from the bytes.
     float x0;
     std::memcpy(&x0, contents[0].second.data(), 4);
@@ -195,7 +193,6 @@ TEST(Scene, FilesHaveTheLayoutsTheViewerReads) {
         EXPECT_GE(w, 256);
         EXPECT_EQ(tga.size(), 18u + 3u * w * h);
     }
-    EXPECT_EQ(contents[9].first, "lightmap.tga");
 }
 
 TEST(Scene, LightmapReadsStayInsideEachChartAndItsGutterIsFilled) {

@@ -3,12 +3,8 @@
 import os
 import unittest
 
-from viewer import (CLEAR_RGB, Viewer, ViewerTestCase, near, program_path, wait_for,
-                    wait_for_still)
-
-GEOMETRY = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
-            "TexCoords2.sng", "Texture2Id.sng"]
-TEXTURES = ["wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
+from viewer import (CLEAR_RGB, GEOMETRY_FILES as GEOMETRY, TEXTURE_FILES as TEXTURES, Viewer,
+                    ViewerTestCase, near, program_path, wait_for, wait_for_still)
 
 
 class MissingDataTest(ViewerTestCase):

@@ -2,6 +2,7 @@
 
 import faulthandler
 import os
+import re
 import select
 import shutil
 import struct
@@ -18,9 +19,22 @@ from Xlib.ext import damage, xtest
 from Xlib.protocol import event as xevent
 
 CAPTION = "Quor (MultiTexture)"
-DATA_FILES = ["Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
-              "TexCoords2.sng", "Texture2Id.sng",
-              "wall.tga", "ground.tga", "roof.tga", "lightmap.tga"]
+
+
+def scene_file_names():
+    """The ten data files, as scene/file_names.h names them: six geometry files, then the
+    base textures and the lightmap."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                          "scene", "file_names.h")
+    with open(header) as f:
+        names = re.findall(r'"([^"]+\.(?:sng|tga))"', f.read())
+    assert len(names) == 10, names
+    return names
+
+
+DATA_FILES = scene_file_names()
+GEOMETRY_FILES = DATA_FILES[:6]
+TEXTURE_FILES = DATA_FILES[6:]
 CLEAR_RGB = (26, 51, 128)  # glClearColor(0.1, 0.2, 0.5) in 8 bits
 ICON_SIZES = (16, 32, 48)
 

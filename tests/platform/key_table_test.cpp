@@ -2,6 +2,7 @@
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include "platform/keys.h"
 #include "platform/linux/x11_keys.h"
 
 #include <X11/keysym.h>
@@ -24,38 +25,41 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
     ::testing::Values(
         // Letters and digits
-        KeyCase{XK_a, 65}, KeyCase{XK_w, 87}, KeyCase{XK_z, 90}, KeyCase{XK_A, 65},
-        KeyCase{XK_W, 87}, KeyCase{XK_Z, 90}, KeyCase{XK_0, 48}, KeyCase{XK_5, 53},
-        KeyCase{XK_9, 57},
+        KeyCase{XK_a, 'A'}, KeyCase{XK_w, 'W'}, KeyCase{XK_z, 'Z'}, KeyCase{XK_A, 'A'},
+        KeyCase{XK_W, 'W'}, KeyCase{XK_Z, 'Z'}, KeyCase{XK_0, '0'}, KeyCase{XK_5, '5'},
+        KeyCase{XK_9, '9'},
         // Arrows and navigation
-        KeyCase{XK_Left, 37}, KeyCase{XK_Up, 38}, KeyCase{XK_Right, 39}, KeyCase{XK_Down, 40},
-        KeyCase{XK_Insert, 45}, KeyCase{XK_Delete, 46}, KeyCase{XK_Home, 36}, KeyCase{XK_End, 35},
-        KeyCase{XK_Prior, 33}, KeyCase{XK_Next, 34}, KeyCase{XK_Page_Up, 33},
-        KeyCase{XK_Page_Down, 34},
+        KeyCase{XK_Left, vkLeft}, KeyCase{XK_Up, vkUp}, KeyCase{XK_Right, vkRight},
+        KeyCase{XK_Down, vkDown}, KeyCase{XK_Insert, vkInsert}, KeyCase{XK_Delete, vkDelete},
+        KeyCase{XK_Home, vkHome}, KeyCase{XK_End, vkEnd}, KeyCase{XK_Prior, vkPrior},
+        KeyCase{XK_Next, vkNext}, KeyCase{XK_Page_Up, vkPrior}, KeyCase{XK_Page_Down, vkNext},
         // Editing and control keys
-        KeyCase{XK_Escape, 27}, KeyCase{XK_Return, 13}, KeyCase{XK_space, 32}, KeyCase{XK_Tab, 9},
-        KeyCase{XK_ISO_Left_Tab, 9}, KeyCase{XK_BackSpace, 8}, KeyCase{XK_Shift_L, 16},
-        KeyCase{XK_Shift_R, 16}, KeyCase{XK_Control_L, 17}, KeyCase{XK_Control_R, 17},
-        KeyCase{XK_Alt_L, 18}, KeyCase{XK_Alt_R, 18}, KeyCase{XK_Pause, 19},
-        KeyCase{XK_Caps_Lock, 20}, KeyCase{XK_Num_Lock, 144},
+        KeyCase{XK_Escape, vkEscape}, KeyCase{XK_Return, vkReturn}, KeyCase{XK_space, vkSpace},
+        KeyCase{XK_Tab, vkTab}, KeyCase{XK_ISO_Left_Tab, vkTab}, KeyCase{XK_BackSpace, vkBack},
+        KeyCase{XK_Shift_L, vkShift}, KeyCase{XK_Shift_R, vkShift},
+        KeyCase{XK_Control_L, vkControl}, KeyCase{XK_Control_R, vkControl},
+        KeyCase{XK_Alt_L, vkMenu}, KeyCase{XK_Alt_R, vkMenu}, KeyCase{XK_Pause, vkPause},
+        KeyCase{XK_Caps_Lock, vkCapital}, KeyCase{XK_Num_Lock, vkNumLock},
         // Keypad with NumLock on
-        KeyCase{XK_KP_0, 96}, KeyCase{XK_KP_1, 97}, KeyCase{XK_KP_9, 105},
-        KeyCase{XK_KP_Multiply, 106}, KeyCase{XK_KP_Add, 107}, KeyCase{XK_KP_Separator, 108},
-        KeyCase{XK_KP_Subtract, 109}, KeyCase{XK_KP_Decimal, 110}, KeyCase{XK_KP_Divide, 111},
-        KeyCase{XK_KP_Enter, 13},
+        KeyCase{XK_KP_0, vkNumpad0}, KeyCase{XK_KP_1, vkNumpad0 + 1},
+        KeyCase{XK_KP_9, vkNumpad0 + 9}, KeyCase{XK_KP_Multiply, vkMultiply},
+        KeyCase{XK_KP_Add, vkAdd}, KeyCase{XK_KP_Separator, vkSeparator},
+        KeyCase{XK_KP_Subtract, vkSubtract}, KeyCase{XK_KP_Decimal, vkDecimal},
+        KeyCase{XK_KP_Divide, vkDivide}, KeyCase{XK_KP_Enter, vkReturn},
         // Keypad with NumLock off: the navigation keys
-        KeyCase{XK_KP_Left, 37}, KeyCase{XK_KP_Up, 38}, KeyCase{XK_KP_Right, 39},
-        KeyCase{XK_KP_Down, 40}, KeyCase{XK_KP_Home, 36}, KeyCase{XK_KP_End, 35},
-        KeyCase{XK_KP_Prior, 33}, KeyCase{XK_KP_Next, 34}, KeyCase{XK_KP_Insert, 45},
-        KeyCase{XK_KP_Delete, 46}, KeyCase{XK_KP_Begin, 12},
+        KeyCase{XK_KP_Left, vkLeft}, KeyCase{XK_KP_Up, vkUp}, KeyCase{XK_KP_Right, vkRight},
+        KeyCase{XK_KP_Down, vkDown}, KeyCase{XK_KP_Home, vkHome}, KeyCase{XK_KP_End, vkEnd},
+        KeyCase{XK_KP_Prior, vkPrior}, KeyCase{XK_KP_Next, vkNext}, KeyCase{XK_KP_Insert, vkInsert},
+        KeyCase{XK_KP_Delete, vkDelete}, KeyCase{XK_KP_Begin, vkClear},
         // Function keys
-        KeyCase{XK_F1, 112}, KeyCase{XK_F10, 121}, KeyCase{XK_F11, 122}, KeyCase{XK_F12, 123},
-        KeyCase{XK_F13, 124}, KeyCase{XK_F24, 135},
-        // Punctuation (VK_OEM_*)
-        KeyCase{XK_semicolon, 0xBA}, KeyCase{XK_equal, 0xBB}, KeyCase{XK_comma, 0xBC},
-        KeyCase{XK_minus, 0xBD}, KeyCase{XK_period, 0xBE}, KeyCase{XK_slash, 0xBF},
-        KeyCase{XK_grave, 0xC0}, KeyCase{XK_bracketleft, 0xDB}, KeyCase{XK_backslash, 0xDC},
-        KeyCase{XK_bracketright, 0xDD}, KeyCase{XK_apostrophe, 0xDE}, KeyCase{XK_less, 0xE2}));
+        KeyCase{XK_F1, vkF1}, KeyCase{XK_F10, vkF1 + 9}, KeyCase{XK_F11, vkF11},
+        KeyCase{XK_F12, vkF12}, KeyCase{XK_F13, vkF1 + 12}, KeyCase{XK_F24, vkF1 + 23},
+        // Punctuation
+        KeyCase{XK_semicolon, vkOem1}, KeyCase{XK_equal, vkOemPlus}, KeyCase{XK_comma, vkOemComma},
+        KeyCase{XK_minus, vkOemMinus}, KeyCase{XK_period, vkOemPeriod}, KeyCase{XK_slash, vkOem2},
+        KeyCase{XK_grave, vkOem3}, KeyCase{XK_bracketleft, vkOem4}, KeyCase{XK_backslash, vkOem5},
+        KeyCase{XK_bracketright, vkOem6}, KeyCase{XK_apostrophe, vkOem7},
+        KeyCase{XK_less, vkOem102}));
 
 TEST(KeyTable, ShiftStatePlaysNoPart) {
     for (KeySym lower = XK_a; lower <= XK_z; ++lower)

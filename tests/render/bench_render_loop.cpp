@@ -3,10 +3,13 @@
 // machinery per frame shows as a ratio. Run by scripts/bench-render; not a test.
 #include "app/frame_timer.h"
 #include "glext/mdl_ext.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "render/camera.h"
 #include "render/fps_overlay.h"
 #include "render/renderer.h"
+#include "render/start_view.h"
+#include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/tga_loader.h"
 #include "tests/support/gl_test_context.h"
@@ -152,10 +155,10 @@ bool loadScene(Scene& scene, const std::string& folder) {
     const LogSink log = [](std::string_view line) {
         std::fprintf(stderr, "texture: %.*s\n", static_cast<int>(line.size()), line.data());
     };
-    scene.textures[0] = loadTextureTGA(joinPath(folder, "wall.tga"), log);
-    scene.textures[1] = loadTextureTGA(joinPath(folder, "ground.tga"), log);
-    scene.textures[2] = loadTextureTGA(joinPath(folder, "roof.tga"), log);
-    scene.lightmaps[0] = loadTextureTGA(joinPath(folder, "lightmap.tga"), log);
+    scene.textures[0] = loadTextureTGA(joinPath(folder, wallTextureFile), log);
+    scene.textures[1] = loadTextureTGA(joinPath(folder, groundTextureFile), log);
+    scene.textures[2] = loadTextureTGA(joinPath(folder, roofTextureFile), log);
+    scene.lightmaps[0] = loadTextureTGA(joinPath(folder, lightmapFile), log);
     loadGeometry(scene.geometry, folder);
     return scene.geometry.vertexCount > 0 && scene.textures[0] != 0 && scene.lightmaps[0] != 0;
 }
@@ -227,8 +230,8 @@ int main(int argc, char** argv) {
     // scene the same way.
     const auto startPass = [] {
         Pass pass;
-        pass.camera.camPos = {-128, 40, 0};
-        pass.keys[39] = 1;
+        pass.camera.camPos = startPosition;
+        pass.keys[vkRight] = 1;
         return pass;
     };
     Pass pass = startPass();

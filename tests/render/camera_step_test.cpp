@@ -1,5 +1,8 @@
 #include "render/camera.h"
 
+#include "platform/keys.h"
+#include "render/start_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,20 +11,20 @@
 namespace {
 
 enum Key : int {
-    pageUp = 33,
-    pageDown = 34,
-    left = 37,
-    up = 38,
-    right = 39,
-    down = 40,
-    keyA = 65,
-    keyD = 68,
-    keyQ = 81,
-    keyS = 83,
-    keyW = 87,
-    keyZ = 90,
-    keypadPlus = 107,
-    keypadMinus = 109
+    pageUp = vkPrior,
+    pageDown = vkNext,
+    left = vkLeft,
+    up = vkUp,
+    right = vkRight,
+    down = vkDown,
+    keyA = 'A',
+    keyD = 'D',
+    keyQ = 'Q',
+    keyS = 'S',
+    keyW = 'W',
+    keyZ = 'Z',
+    keypadPlus = vkAdd,
+    keypadMinus = vkSubtract
 };
 
 KeyTable holding(std::initializer_list<int> held) {
@@ -34,7 +37,7 @@ KeyTable holding(std::initializer_list<int> held) {
 
 Camera atStart() {
     Camera camera;
-    camera.camPos = {-128, 40, 0};
+    camera.camPos = startPosition;
     return camera;
 }
 

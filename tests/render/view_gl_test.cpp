@@ -4,6 +4,7 @@
 #include "render/help_overlay.h"
 #include "render/notice_overlay.h"
 #include "render/overlay_text.h"
+#include "render/start_view.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/gl_test_context.h"
 
@@ -46,9 +47,9 @@ class ViewGl : public ::testing::Test {
 
 TEST_F(ViewGl, CameraLoadsPerspectiveAndViewIntoTheProjection) {
     Camera camera;
-    camera.camPos = {-128, 40, 0};
+    camera.camPos = startPosition;
     KeyTable keys{};
-    keys[87] = 1; // forward: the view is built from the position after this pass's move
+    keys['W'] = 1; // forward: the view is built from the position after this pass's move
     const double aspect = 4.0 / 3.0;
     updateCamera(camera, keys, aspect, 1);
     ASSERT_EQ(camera.camPos[0], -125.25f);

@@ -1,4 +1,5 @@
 // Fuzzing harness: the six geometry files from arbitrary bytes, read and batched.
+#include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/geometry_layout.h"
 
@@ -10,9 +11,6 @@
 #include <string>
 
 namespace {
-
-const char* const fileNames[] = {"Vertices.sng",  "Normals.sng",    "TexCoords.sng",
-                                 "TextureId.sng", "TexCoords2.sng", "Texture2Id.sng"};
 
 void check(bool condition) {
     if (!condition)
@@ -26,7 +24,7 @@ void writeFiles(const std::uint8_t* data, std::size_t size, std::size_t lengths[
     const std::uint8_t* body = data + head;
     std::size_t left = size - head;
     for (int f = 0; f < 6; ++f) {
-        const std::string path = scratchFolder() + "/" + fileNames[f];
+        const std::string path = scratchFolder() + "/" + geometryFiles[f];
         std::remove(path.c_str());
         const unsigned share = f < int(head) ? data[f] : 0;
         lengths[f] = 0;
@@ -46,7 +44,7 @@ void writeFiles(const std::uint8_t* data, std::size_t size, std::size_t lengths[
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    clearScratchFolderAtExit(fileNames, 6);
+    clearScratchFolderAtExit(geometryFiles.data(), int(geometryFiles.size()));
     std::size_t lengths[6];
     writeFiles(data, size, lengths);
     Geometry g;

@@ -1,4 +1,5 @@
 #include "scene/draw_batches.h"
+#include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/geometry_layout.h"
 #include "tests/scene/test_files.h"
@@ -19,9 +20,6 @@ void PrintTo(const DrawBatch& b, std::ostream* os) {
 }
 
 namespace {
-
-const char* const sixFiles[] = {"Vertices.sng",  "Normals.sng",    "TexCoords.sng",
-                                "TextureId.sng", "TexCoords2.sng", "Texture2Id.sng"};
 
 // Builds the batches of a scene whose ids are given, as loadGeometry would after reading them.
 Geometry batchesFor(const std::vector<std::int32_t>& baseIds,
@@ -210,7 +208,7 @@ TEST_F(LoadGeometry, MissingFilesAreCreatedEmptyAndReadAsZero) {
     write("Vertices.sng", bytesOf(floats(18, 0.5f))); // six vertices
     write("Texture2Id.sng", bytesOf(std::vector<std::int32_t>{0, 0, 0, 1, 1, 3}));
     const Geometry g = load();
-    for (const char* name : sixFiles) {
+    for (const char* name : geometryFiles) {
         EXPECT_TRUE(pathExists(folder.file(name))) << name;
         if (std::strcmp(name, "Vertices.sng") && std::strcmp(name, "Texture2Id.sng")) {
             EXPECT_TRUE(readFile(folder.file(name)).empty()) << name;
@@ -233,7 +231,7 @@ TEST_F(LoadGeometry, EmptyFolderGivesAnEmptySceneAndSixEmptyFiles) {
     EXPECT_EQ(g.batchCount, 0);
     ASSERT_EQ(g.batches.size(), 1u);
     EXPECT_EQ(g.batches[0].textureId, -1);
-    for (const char* name : sixFiles)
+    for (const char* name : geometryFiles)
         EXPECT_TRUE(pathExists(folder.file(name))) << name;
 }
 
@@ -311,7 +309,7 @@ TEST_F(LoadGeometry, FilesThatCannotBeOpenedReadAsEmpty) {
     EXPECT_EQ(g.batches.size(), 1u);
 
     // Directories in place of the files.
-    for (const char* name : sixFiles)
+    for (const char* name : geometryFiles)
         ASSERT_EQ(mkdir(folder.file(name).c_str(), 0755), 0);
     g = load();
     EXPECT_EQ(g.vertexCount, 0);

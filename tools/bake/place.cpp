@@ -77,19 +77,19 @@ void addYard(SceneModel& scene, Vec3 at) {
     for (float a : {160.0f, 320.0f, span - 320, span - 160})
         windows.push_back({a - 20, a + 20, 46, 84});
     // North and south walls run the full width; east and west walls sit between them.
-    WallSpec north{at + Vec3{out, 0, in}, -alongX, span, th, {{0, h}}, {{0, h}}, windows};
-    WallSpec south{at + Vec3{-out, 0, -in}, alongX, span, th, {{0, h}}, {{0, h}}, windows};
-    WallSpec west{at + Vec3{-in, 0, in}, -alongZ, inner, th, {{0, h}}, {{0, h}}, gate};
-    WallSpec east{at + Vec3{in, 0, -in}, alongZ, inner, th, {{0, h}}, {{0, h}}, gate};
+    WallPlan north{at + Vec3{out, 0, in}, -alongX, span, th, {{0, h}}, {{0, h}}, windows};
+    WallPlan south{at + Vec3{-out, 0, -in}, alongX, span, th, {{0, h}}, {{0, h}}, windows};
+    WallPlan west{at + Vec3{-in, 0, in}, -alongZ, inner, th, {{0, h}}, {{0, h}}, gate};
+    WallPlan east{at + Vec3{in, 0, -in}, alongZ, inner, th, {{0, h}}, {{0, h}}, gate};
     west.startEnd = west.endEnd = east.startEnd = east.endEnd = false;
     // The ends of the inner sides of the north and south walls are behind the east and west walls.
-    for (WallSpec* w : {&north, &south})
+    for (WallPlan* w : {&north, &south})
         w->frontCover[0] = w->frontCover[1] = th;
-    for (const WallSpec* w : {&north, &south, &west, &east})
+    for (const WallPlan* w : {&north, &south, &west, &east})
         addWall(scene.faces, *w);
 
     // A free-standing ruined wall with a window, on the left of the way in.
-    WallSpec ruin{at + Vec3{-330, 0, -238}, alongX, 180, 12, {{0, 70}}, {{0, 70}},
+    WallPlan ruin{at + Vec3{-330, 0, -238}, alongX, 180, 12, {{0, 70}}, {{0, 70}},
                   {{70, 110, 30, 56}}};
     addWall(scene.faces, ruin);
 }
@@ -97,10 +97,10 @@ void addYard(SceneModel& scene, Vec3 at) {
 void addHallWalls(SceneModel& scene, Vec3 at) {
     const float depth = hallBack - hallFront, width = 2 * hallHalfWidth, th = hallWall;
     std::vector<Opening> facade{{40, 80, 42, 84}, {160, 240, 0, 90}, {320, 360, 42, 84}};
-    WallSpec front{
+    WallPlan front{
         at + Vec3{hallFront, 0, -hallHalfWidth}, alongZ, width, th, {{0, underRoof(hallFront)}},
         {{0, underRoof(hallFront + th)}},        facade};
-    WallSpec back{
+    WallPlan back{
         at + Vec3{hallBack, 0, hallHalfWidth}, -alongZ, width, th, {{0, underRoof(hallBack)}},
         {{0, underRoof(hallBack - th)}},       facade};
     front.topFace = back.topFace = false;
@@ -114,9 +114,9 @@ void addHallWalls(SceneModel& scene, Vec3 at) {
     std::vector<ProfilePoint> gableUp{
         {0, underRoof(x0)}, {ridgeX - x0, underRoof(ridgeX)}, {inner, underRoof(x1)}};
     std::vector<Opening> gableWindow{{inner / 2 - 20, inner / 2 + 20, 46, 84}};
-    WallSpec right{
+    WallPlan right{
         at + Vec3{x0, 0, hallHalfWidth}, alongX, inner, th, gableUp, gableUp, gableWindow};
-    WallSpec left{
+    WallPlan left{
         at + Vec3{x1, 0, -hallHalfWidth}, -alongX, inner, th, gableUp, gableUp, gableWindow};
     right.startEnd = right.endEnd = left.startEnd = left.endEnd = false;
     right.topFace = left.topFace = false;
@@ -129,10 +129,10 @@ void addPillars(SceneModel& scene, Vec3 at) {
     for (float z : {-180.0f, -100.0f, 100.0f, 180.0f}) {
         // Porch pillars in front (facing -x) and behind (facing +x) the hall.
         float xf = eavesFront + 10 - side / 2;
-        WallSpec front{at + Vec3{xf, 0, z - side / 2}, alongZ, side, side, {{0, underRoof(xf)}},
+        WallPlan front{at + Vec3{xf, 0, z - side / 2}, alongZ, side, side, {{0, underRoof(xf)}},
                        {{0, underRoof(xf + side)}},    {}};
         float xb = eavesBack - 10 + side / 2;
-        WallSpec back{at + Vec3{xb, 0, z + side / 2}, -alongZ, side, side, {{0, underRoof(xb)}},
+        WallPlan back{at + Vec3{xb, 0, z + side / 2}, -alongZ, side, side, {{0, underRoof(xb)}},
                       {{0, underRoof(xb - side)}},    {}};
         front.topFace = back.topFace = false;
         addWall(scene.faces, front);

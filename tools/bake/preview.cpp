@@ -1,5 +1,7 @@
 #include "tools/bake/preview.h"
 
+#include "render/start_view.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,9 @@ Vec3 sample(const RgbImage& image, float u, float v) {
 
 ViewPoint startView() {
     ViewPoint view;
-    view.eye = {-128, 40, 0};
+    view.eye = {startPosition[0], startPosition[1], startPosition[2]};
+    view.yaw = startYaw;
+    view.pitch = startPitch;
     return view;
 }
 

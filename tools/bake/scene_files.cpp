@@ -1,4 +1,6 @@
 #include "tools/bake/scene_files.h"
+
+#include "scene/file_names.h"
 #include "tools/bake/tga_write.h"
 
 #include <bit>
@@ -41,16 +43,11 @@ template <typename T> std::vector<std::uint8_t> rawBytes(const std::vector<T>& r
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 fileContents(const SceneFiles& files) {
     return {
-        {"Vertices.sng", rawBytes(files.vertices)},
-        {"Normals.sng", rawBytes(files.normals)},
-        {"TexCoords.sng", rawBytes(files.texCoords)},
-        {"TextureId.sng", rawBytes(files.textureIds)},
-        {"TexCoords2.sng", rawBytes(files.texCoords2)},
-        {"Texture2Id.sng", rawBytes(files.texture2Ids)},
-        {"wall.tga", encodeTga(files.wall)},
-        {"ground.tga", encodeTga(files.ground)},
-        {"roof.tga", encodeTga(files.roof)},
-        {"lightmap.tga", encodeTga(files.lightmap)},
+        {verticesFile, rawBytes(files.vertices)},     {normalsFile, rawBytes(files.normals)},
+        {texCoordsFile, rawBytes(files.texCoords)},   {textureIdFile, rawBytes(files.textureIds)},
+        {texCoords2File, rawBytes(files.texCoords2)}, {texture2IdFile, rawBytes(files.texture2Ids)},
+        {wallTextureFile, encodeTga(files.wall)},     {groundTextureFile, encodeTga(files.ground)},
+        {roofTextureFile, encodeTga(files.roof)},     {lightmapFile, encodeTga(files.lightmap)},
     };
 }
 

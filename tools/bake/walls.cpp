@@ -22,7 +22,7 @@ struct Strip {
     std::vector<const Opening*> openings; // covering the strip, by bottom
 };
 
-std::vector<Strip> strips(const WallSpec& wall) {
+std::vector<Strip> strips(const WallPlan& wall) {
     std::vector<float> cuts{0, wall.length};
     for (const Opening& o : wall.openings) {
         cuts.push_back(o.from);
@@ -77,7 +77,7 @@ void push(std::vector<Face>& faces, Face face, float texWorld) {
 
 } // namespace
 
-void addWall(std::vector<Face>& faces, const WallSpec& wall) {
+void addWall(std::vector<Face>& faces, const WallPlan& wall) {
     const Vec3 d = wall.direction;
     const Vec3 front = cross(d, up); // outward normal of the front side
     const float L = wall.length, th = wall.thickness;

@@ -16,7 +16,7 @@ struct ProfilePoint {
     float along, height;
 };
 
-struct WallSpec {
+struct WallPlan {
     Vec3 start;          // foot of the front side at the wall's start
     Vec3 direction;      // unit, horizontal; the front side faces cross(direction, up)
     float length = 0;    // along direction
@@ -34,5 +34,5 @@ struct WallSpec {
     float texWorld = 96;
 };
 
-void addWall(std::vector<Face>& faces, const WallSpec& wall);
+void addWall(std::vector<Face>& faces, const WallPlan& wall);
 float profileHeight(const std::vector<ProfilePoint>& profile, float along);

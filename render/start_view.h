@@ -1,0 +1,9 @@
+// Where the viewer's camera starts, applied once before the main loop; its turn rates and speed
+// start at 0. The baker's preview of the scene looks from the same place.
+#pragma once
+
+#include <array>
+
+inline constexpr std::array<float, 3> startPosition{-128.0f, 40.0f, 0.0f}; // x, y (up), z
+inline constexpr float startYaw = 0;   // radians; 0 looks along +x, growing toward +z
+inline constexpr float startPitch = 0; // radians; level
