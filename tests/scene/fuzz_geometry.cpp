@@ -46,7 +46,6 @@ void writeFiles(const std::uint8_t* data, std::size_t size, std::size_t lengths[
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    clearScratchFolderAtExit(fileNames, 6);
     std::size_t lengths[6];
     writeFiles(data, size, lengths);
     Geometry g;
