@@ -1,5 +1,6 @@
 # The functions by which the areas declare their tests, once for both builds (tests/) and for
 # the build machine's tools (tools/).
+
 # Every test has a time-out, so that a hang fails the run instead of stalling it.
 set(QUOR_TEST_TIMEOUT 120)
 set(QUOR_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/support/with_xvfb)
@@ -16,6 +17,9 @@ set(QUOR_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/support/with_xvfb)
 function(quor_add_test name)
   cmake_parse_arguments(T "XVFB;WINE;WINE_ONLY" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;DEFINITIONS"
                         ${ARGN})
+  if(T_XVFB AND (T_WINE OR T_WINE_ONLY))
+    message(FATAL_ERROR "${name}: the Windows programs run under Wine without an X server")
+  endif()
   if((WIN32 AND NOT (T_WINE OR T_WINE_ONLY)) OR (NOT WIN32 AND T_WINE_ONLY))
     return()
   endif()
