@@ -24,7 +24,7 @@ else()
     # The host tree's tests exist once it is configured, during the build.
     set(host_tests ${PROJECT_BINARY_DIR}/host-tools-tests.cmake)
     file(WRITE ${host_tests}
-         "include(\"${host_tools_dir}/tests/bake/CTestTestfile.cmake\" OPTIONAL)\n")
+         "include(\"${host_tools_dir}/tests/tools/bake/CTestTestfile.cmake\" OPTIONAL)\n")
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${host_tests})
   endif()
 endif()

@@ -1,5 +1,6 @@
 // The names of saved pictures: the time stamp, and a number where the name is taken.
 #include "app/screenshot.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,6 @@ const std::tm stamp = at(2026, 12, 23, 14, 15, 0);
 
 class FreeName : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() /
-            ("quor-names-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     void takeFile(int number) { std::ofstream(path(number)) << "x"; }
     std::string path(int number) const {
         return (folder_ / screenshotFileName(stamp, number)).string();
@@ -57,7 +48,8 @@ class FreeName : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path folder_;
+    TempFolder temp_;
+    const fs::path folder_{temp_.path()};
 };
 
 TEST(ScreenshotName, TimeStampWithZerosAndANumberFromTwoOn) {

@@ -1,5 +1,6 @@
 // PNG files as another decoder reads them back.
 #include "platform/png_writer.h"
+#include "tests/support/test_files.h"
 
 #include <png.h>
 #include <sys/resource.h>
@@ -61,15 +62,8 @@ FileWrite cutHalfway(const std::string& path, bool onlyNew, std::span<const std:
 
 class PngWriter : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("quor-png-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    fs::path folder_;
+    TempFolder temp_;
+    const fs::path folder_{temp_.path()};
 };
 
 TEST_F(PngWriter, RowsComeBackTopFirstWithEveryByte) {

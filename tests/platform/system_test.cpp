@@ -1,5 +1,6 @@
 // The executable's folder, paths and the existence test.
 #include "platform/system.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,10 @@ namespace {
 
 class FileExistsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quor-platform-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
     void write(const std::string& name) { std::ofstream(joinPath(folder, name)) << "x"; }
 
-    std::string folder;
+    TempFolder temp;
+    const std::string folder = temp.path();
 };
 
 TEST_F(FileExistsTest, RegularFileExists) {

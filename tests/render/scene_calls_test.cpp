@@ -1,141 +1,25 @@
-// The order of the renderer's GL calls, recorded by defining the core entry points it calls in
-// this executable; each definition notes the call and the active texture units (server and
-// client side) it was made on, then forwards to the library's own.
+// The order of the renderer's GL calls, each with the active texture units (server and client
+// side) it was made on.
 #include "glext/mdl_ext.h"
 #include "render/renderer.h"
+#include "tests/support/gl_calls.h"
 #include "tests/support/gl_test_context.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <cstdio>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool recording = false;
-std::vector<std::string> calls;
-
-std::string hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
-
+// A pointer as the recorder writes it.
 std::string address(const void* pointer) {
     char text[24];
     std::snprintf(text, sizeof text, "%p", pointer);
     return text;
 }
-
-// "unit 0/0": the server-side and the client-side active unit, counted from GL_TEXTURE0.
-std::string units() {
-    GLint active = 0, client = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &client);
-    return "unit " + std::to_string(active - GL_TEXTURE0) + "/" +
-           std::to_string(client - GL_TEXTURE0);
-}
-
-void record(const std::string& call) {
-    if (recording)
-        calls.push_back(call + " @ " + units());
-}
-
-template <typename F> F next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-} // namespace
-
-extern "C" {
-
-void glClear(GLbitfield mask) {
-    static auto real = next<void (*)(GLbitfield)>("glClear");
-    record("glClear " + hex(mask));
-    real(mask);
-}
-
-void glLoadIdentity() {
-    static auto real = next<void (*)()>("glLoadIdentity");
-    record("glLoadIdentity");
-    real();
-}
-
-void glEnable(GLenum cap) {
-    static auto real = next<void (*)(GLenum)>("glEnable");
-    record("glEnable " + hex(cap));
-    real(cap);
-}
-
-void glDisable(GLenum cap) {
-    static auto real = next<void (*)(GLenum)>("glDisable");
-    record("glDisable " + hex(cap));
-    real(cap);
-}
-
-void glBindTexture(GLenum target, GLuint name) {
-    static auto real = next<void (*)(GLenum, GLuint)>("glBindTexture");
-    record("glBindTexture " + hex(target) + " " + std::to_string(name));
-    real(target, name);
-}
-
-void glTexEnvi(GLenum target, GLenum name, GLint value) {
-    static auto real = next<void (*)(GLenum, GLenum, GLint)>("glTexEnvi");
-    record("glTexEnvi " + hex(target) + " " + hex(name) + " " + hex(unsigned(value)));
-    real(target, name, value);
-}
-
-void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
-    static auto real = next<void (*)(GLint, GLenum, GLsizei, const void*)>("glTexCoordPointer");
-    record("glTexCoordPointer " + std::to_string(size) + " " + hex(type) + " " +
-           std::to_string(stride) + " " + address(pointer));
-    real(size, type, stride, pointer);
-}
-
-void glEnableClientState(GLenum array) {
-    static auto real = next<void (*)(GLenum)>("glEnableClientState");
-    record("glEnableClientState " + hex(array));
-    real(array);
-}
-
-void glDisableClientState(GLenum array) {
-    static auto real = next<void (*)(GLenum)>("glDisableClientState");
-    record("glDisableClientState " + hex(array));
-    real(array);
-}
-
-void glVertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
-    static auto real = next<void (*)(GLint, GLenum, GLsizei, const void*)>("glVertexPointer");
-    record("glVertexPointer " + std::to_string(size) + " " + hex(type) + " " +
-           std::to_string(stride) + " " + address(pointer));
-    real(size, type, stride, pointer);
-}
-
-void glNormalPointer(GLenum type, GLsizei stride, const void* pointer) {
-    static auto real = next<void (*)(GLenum, GLsizei, const void*)>("glNormalPointer");
-    record("glNormalPointer " + hex(type) + " " + std::to_string(stride) + " " + address(pointer));
-    real(type, stride, pointer);
-}
-
-void glColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
-    static auto real = next<void (*)(GLint, GLenum, GLsizei, const void*)>("glColorPointer");
-    record("glColorPointer " + std::to_string(size) + " " + hex(type) + " " +
-           std::to_string(stride) + " " + address(pointer));
-    real(size, type, stride, pointer);
-}
-
-void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    static auto real = next<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
-    record("glDrawArrays " + hex(mode) + " " + std::to_string(first) + " " + std::to_string(count));
-    real(mode, first, count);
-}
-
-} // extern "C"
-
-namespace {
 
 // Nine vertices with their buffers; what they hold does not matter to the calls.
 Geometry nineVertices() {
@@ -197,11 +81,10 @@ class SceneCalls : public ::testing::Test {
         lightmaps_[1] = 22;
     }
     std::vector<std::string> draw(const Geometry& g) {
-        calls.clear();
-        recording = true;
+        glcalls::start(glcalls::Units::noted);
         drawScene(g, textures_, lightmaps_);
-        recording = false;
-        return calls;
+        glcalls::stop();
+        return glcalls::calls;
     }
     GlTestContext gl_;
     TextureTable textures_{};

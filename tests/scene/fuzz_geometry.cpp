@@ -44,7 +44,6 @@ void writeFiles(const std::uint8_t* data, std::size_t size, std::size_t lengths[
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    clearScratchFolderAtExit(geometryFiles.data(), int(geometryFiles.size()));
     std::size_t lengths[6];
     writeFiles(data, size, lengths);
     Geometry g;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const scratchNames[] = {"image.tga", ".hidden.tga"};
-
 void check(bool condition) {
     if (!condition)
         std::abort();
@@ -97,7 +95,6 @@ void checkFileRead(Entry entry, std::span<const std::uint8_t> file, const TgaRea
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    clearScratchFolderAtExit(scratchNames, 2);
     if (size == 0)
         return 0;
     const Entry entry = static_cast<Entry>(data[0] % 4);

@@ -2,7 +2,8 @@
 #include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/geometry_layout.h"
-#include "tests/scene/test_files.h"
+#include "tests/support/open_descriptors.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Crafted TGA files for the loader tests.
 #pragma once
 
-#include "tests/scene/test_files.h"
+#include "tests/support/test_files.h"
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "scene/tga_file.h"
 #include "scene/tga_image.h"
 #include "tests/scene/tga_bytes.h"
+#include "tests/support/open_descriptors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "scene/tga_loader.h"
-#include "tests/scene/gl_trace.h"
 #include "tests/scene/tga_bytes.h"
+#include "tests/support/gl_calls.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/open_descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,8 @@ class LoadTextureTga : public ::testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(context->ok()) << "no GL context on this display";
-        gltrace::reset();
         glBindTexture(GL_TEXTURE_2D, 0);
-        gltrace::reset();
+        glcalls::start();
     }
 
     // Loads path, collecting the log lines, and checks that no descriptor was left open.
@@ -196,20 +196,20 @@ TEST_F(LoadTextureTga, UploadsInTheCompressedFormatOfItsPixelSizeWithItsParamete
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.build);
-        gltrace::reset();
+        glcalls::start();
         const GLuint name = load(write(
             "small.tga", tgaBytes({.depth = c.depth, .pixels = countingBytes(c.pixelBytes)})));
         ASSERT_NE(name, 0u);
-        EXPECT_NE(std::find(gltrace::calls.begin(), gltrace::calls.end(), c.build),
-                  gltrace::calls.end());
+        EXPECT_NE(std::find(glcalls::calls.begin(), glcalls::calls.end(), c.build),
+                  glcalls::calls.end());
         // Every mipmap level is requested in that internal format and pixel format.
         const char* format = c.depth == 24 ? "0x80e0" : "0x80e1";
-        ASSERT_EQ(gltrace::mipmapLevels.size(), 2u);
+        ASSERT_EQ(glcalls::mipmapLevels.size(), 2u);
         for (std::size_t level = 0; level < 2; ++level) {
             char want[64];
             std::snprintf(want, sizeof want, "%zu 0x%x %s", level, unsigned(c.internalFormat),
                           format);
-            EXPECT_EQ(gltrace::mipmapLevels[level], want);
+            EXPECT_EQ(glcalls::mipmapLevels[level], want);
         }
         EXPECT_EQ(levelParameter(GL_TEXTURE_COMPRESSED), GL_TRUE);
         EXPECT_EQ(levelParameter(GL_TEXTURE_ALPHA_SIZE) > 0, c.alpha);
@@ -225,7 +225,7 @@ TEST_F(LoadTextureTga, MakesItsGlCallsInOrder) {
     ASSERT_NE(name, 0u);
     const std::vector<std::string> expected = {
         "glGenTextures 1",
-        "glBindTexture 0xde1",
+        "glBindTexture 0xde1 " + std::to_string(name),
         "glPixelTransferf 0xd14 1", // red, green, blue scales
         "glPixelTransferf 0xd18 1",
         "glPixelTransferf 0xd1a 1",
@@ -236,7 +236,7 @@ TEST_F(LoadTextureTga, MakesItsGlCallsInOrder) {
         "gluBuild2DMipmaps 0xde1 0x84ed 2 2 0x80e0 0x1401",
         "glIsTexture",
     };
-    EXPECT_EQ(gltrace::calls, expected);
+    EXPECT_EQ(glcalls::calls, expected);
 }
 
 TEST_F(LoadTextureTga, PixelTransferScalesOfOneApplyToTheUploadAndStay) {
@@ -326,12 +326,12 @@ TEST_F(LoadTextureTga, FailuresWriteTheirLineMakeNoTextureAndTouchNoGl) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
-        gltrace::reset();
+        glcalls::start();
         const std::string path = folder.file(c.name);
         if (c.fields)
             writeFile(path, tgaBytes(*c.fields));
         EXPECT_EQ(load(path), 0u);
-        EXPECT_TRUE(gltrace::calls.empty());
+        EXPECT_TRUE(glcalls::calls.empty());
         EXPECT_EQ(pathExists(path), c.fields.has_value());
         if (!c.line) {
             EXPECT_TRUE(lines.empty());
@@ -351,7 +351,7 @@ TEST_F(LoadTextureTga, FailuresWriteTheirLineMakeNoTextureAndTouchNoGl) {
 }
 
 TEST_F(LoadTextureTga, FailedMipmapBuildIsLoggedAndKeepsTheBoundName) {
-    gltrace::forcedBuildResult = GLU_INVALID_VALUE;
+    glcalls::forcedBuildResult = GLU_INVALID_VALUE;
     const GLuint name = load(write("roof.tga", tgaBytes({.pixels = countingBytes(12)})));
     EXPECT_NE(name, 0u);
     EXPECT_EQ(boundTexture(), name);
@@ -359,10 +359,10 @@ TEST_F(LoadTextureTga, FailedMipmapBuildIsLoggedAndKeepsTheBoundName) {
 }
 
 TEST_F(LoadTextureTga, NameThatIsNotATextureGivesZeroWithoutALine) {
-    gltrace::forceNotTexture = true;
+    glcalls::forceNotTexture = true;
     EXPECT_EQ(load(write("ground.tga", tgaBytes({.pixels = countingBytes(12)}))), 0u);
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(gltrace::calls.back(), "glIsTexture");
+    EXPECT_EQ(glcalls::calls.back(), "glIsTexture");
 }
 
 } // namespace

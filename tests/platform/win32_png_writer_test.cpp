@@ -1,26 +1,13 @@
-// The shared file code on Windows: missing data, binary reads and the log's line ends.
-#include "app/log.h"
+// The PNG writer on Windows: the file it writes and the names it will not take.
 #include "platform/png_writer.h"
-#include "platform/system.h"
-#include "scene/geometry.h"
-#include "scene/geometry_file.h"
-#include "scene/tga_file.h"
-#include "tests/win32/temp_folder.h"
+#include "platform/winapi.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <cstdint>
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -39,80 +26,12 @@ FileWrite cutHalfway(const std::string& path, bool onlyNew, std::span<const std:
     return FileWrite::cutShort;
 }
 
-void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-TEST(MissingData, aMissingTextureIsLostWithItsWindowsPath) {
-    WinTempFolder temp;
-    const std::string path = joinPath(temp.path(), "wall.tga");
-    const TgaFileResult result = readTgaFile(path);
-    EXPECT_EQ(result.kind, TgaReadResult::Kind::failure);
-    EXPECT_EQ(result.logLine, "Texture Lost: " + temp.path() + "\\wall.tga");
-    EXPECT_EQ(result.logLine.find('/'), std::string::npos);
-}
-
-TEST(MissingData, theSixGeometryFilesAreCreatedEmpty) {
-    WinTempFolder temp;
-    Geometry geometry;
-    loadGeometry(geometry, temp.path());
-    EXPECT_TRUE(geometry.vertices.empty());
-    for (const char* name : {"Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
-                             "TexCoords2.sng", "Texture2Id.sng"}) {
-        const DWORD attributes = GetFileAttributesA(temp.file(name).c_str());
-        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
-        EXPECT_TRUE(readBytes(temp.file(name)).empty()) << name;
-    }
-}
-
-TEST(BinaryFiles, geometryBytesComeBackUntranslated) {
-    WinTempFolder temp;
-    // CR LF, a lone LF and Ctrl-Z: what a text-mode read would change or stop at.
-    const Bytes bytes = {0x0D, 0x0A, 0x41, 0x1A, 0x0A, 0x0D, 0x00, 0xFF, 0x0D, 0x0A, 0x1A, 0x42};
-    writeBytes(temp.file("Vertices.sng"), bytes);
-    GeometryFile file(temp.file("Vertices.sng"));
-    EXPECT_EQ(file.length(), std::int64_t(bytes.size()));
-    Bytes read(bytes.size() + 4, 0xEE);
-    EXPECT_EQ(file.readInto(read.data(), read.size()), bytes.size());
-    read.resize(bytes.size());
-    EXPECT_EQ(read, bytes);
-}
-
-TEST(BinaryFiles, aTgaWithCrLfAndCtrlZBytesReadsWhole) {
-    WinTempFolder temp;
-    // A 2 x 1 24-bit picture whose pixels are 0D 0A 1A and 1A 0D 0A.
-    Bytes tga(18, 0);
-    tga[2] = 2;  // uncompressed true colour
-    tga[12] = 2; // width
-    tga[14] = 1; // height
-    tga[16] = 24;
-    for (unsigned char b : {0x0D, 0x0A, 0x1A, 0x1A, 0x0D, 0x0A})
-        tga.push_back(b);
-    writeBytes(temp.file("wall.tga"), tga);
-    const TgaFileResult result = readTgaFile(temp.file("wall.tga"));
-    ASSERT_TRUE(result.image) << result.logLine;
-    const TgaLayout& layout = result.image->layout;
-    ASSERT_EQ(layout.byteCount, 6);
-    EXPECT_EQ(Bytes(result.image->pixels.get(), result.image->pixels.get() + 6),
-              Bytes(tga.begin() + 18, tga.end()));
-}
-
-TEST(Log, linesEndInOneCrLf) {
-    WinTempFolder temp;
-    writeLog(temp.path(), "Texture Lost: C:\\quor\\wall.tga");
-    writeLog(temp.path(), "second");
-    const Bytes log = readBytes(temp.file("Log.txt"));
-    const std::string text(log.begin(), log.end());
-    EXPECT_EQ(text, "Texture Lost: C:\\quor\\wall.tga\r\nsecond\r\n");
-}
-
 TEST(Png, aWrittenPictureHasThePngSignatureAndSize) {
-    WinTempFolder temp;
+    TempFolder temp;
     const std::uint8_t rgb[2 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     std::string error;
     ASSERT_TRUE(writePng(temp.file("shot.png"), 2, 2, rgb, error)) << error;
-    const Bytes png = readBytes(temp.file("shot.png"));
+    const Bytes png = readFile(temp.file("shot.png"));
     ASSERT_GT(png.size(), 33u);
     EXPECT_EQ(Bytes(png.begin(), png.begin() + 8),
               (Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
@@ -121,14 +40,14 @@ TEST(Png, aWrittenPictureHasThePngSignatureAndSize) {
 }
 
 TEST(Png, aNewPictureNeverTakesANameThatIsTaken) {
-    WinTempFolder temp;
+    TempFolder temp;
     const std::uint8_t rgb[3] = {1, 2, 3};
     std::string error;
     EXPECT_EQ(writeNewPng(temp.file("shot.png"), 1, 1, rgb, error), NewPng::written) << error;
-    const Bytes first = readBytes(temp.file("shot.png"));
+    const Bytes first = readFile(temp.file("shot.png"));
     const std::uint8_t other[3] = {9, 9, 9};
     EXPECT_EQ(writeNewPng(temp.file("shot.png"), 1, 1, other, error), NewPng::nameTaken);
-    EXPECT_EQ(readBytes(temp.file("shot.png")), first) << "left as it was";
+    EXPECT_EQ(readFile(temp.file("shot.png")), first) << "left as it was";
     CreateDirectoryA(temp.file("folder.png").c_str(), nullptr);
     EXPECT_EQ(writeNewPng(temp.file("folder.png"), 1, 1, rgb, error), NewPng::nameTaken);
     EXPECT_EQ(writeNewPng(temp.file("missing\\shot.png"), 1, 1, rgb, error), NewPng::failed);
@@ -136,7 +55,7 @@ TEST(Png, aNewPictureNeverTakesANameThatIsTaken) {
 }
 
 TEST(Png, aFolderThatIsNotThereIsAFailureWithAReason) {
-    WinTempFolder temp;
+    TempFolder temp;
     const std::uint8_t rgb[3] = {1, 2, 3};
     std::string error;
     EXPECT_FALSE(writePng(temp.file("missing\\shot.png"), 1, 1, rgb, error));
@@ -145,14 +64,14 @@ TEST(Png, aFolderThatIsNotThereIsAFailureWithAReason) {
 }
 
 TEST(Png, aPictureCutShortLeavesNoFileWhetherNewOrReplacing) {
-    WinTempFolder temp;
+    TempFolder temp;
     std::vector<std::uint8_t> rgb(16 * 16 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = std::uint8_t(i * 7919 >> 3); // little to compress
     for (const bool onlyNew : {true, false}) {
         const std::string path = temp.file("cut.png");
         if (!onlyNew)
-            writeBytes(path, Bytes{'o', 'l', 'd'});
+            writeFile(path, Bytes{'o', 'l', 'd'});
         leftBehind = 0;
         std::string error;
         EXPECT_EQ(writePngFile(path, onlyNew, 16, 16, rgb.data(), error, cutHalfway),
@@ -165,7 +84,7 @@ TEST(Png, aPictureCutShortLeavesNoFileWhetherNewOrReplacing) {
 
 // The same checks and texts as on Linux, before anything is encoded or written.
 TEST(Png, whatCannotBeAPictureIsRefusedWithTheSharedTexts) {
-    WinTempFolder temp;
+    TempFolder temp;
     const std::uint8_t rgb[3] = {1, 2, 3};
     const struct {
         int width, height;

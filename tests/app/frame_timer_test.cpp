@@ -1,4 +1,5 @@
 #include "app/frame_timer.h"
+#include "tests/support/built_for.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,8 @@ TEST(FrameTimer, NoCounterOrNoIntervalKeepsThePreviousFps) {
 }
 
 TEST(FrameTimer, SystemClockAdvancesInTicksAndCounts) {
+    if (builtForWindows)
+        GTEST_SKIP() << "the steps and the frequency are the Linux clocks' own";
     Clock& clock = systemClock();
     EXPECT_EQ(&clock, &systemClock());
     EXPECT_EQ(clock.frequency(), 1'000'000'000);

@@ -1,5 +1,6 @@
 #include "app/log.h"
-#include "tests/scene/test_files.h"
+#include "tests/support/open_descriptors.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Small fixtures for the scene tests: a temporary folder, raw files, open descriptors.
+// Small fixtures for tests that read and write files: a temporary folder and raw files, on
+// either system.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // The path of name in the folder, with the system's own separator.
+    std::string file(const std::string& name) const;
 
   private:
     std::string path_;
@@ -31,6 +33,3 @@ template <typename T> Bytes bytesOf(const std::vector<T>& values) {
     const auto* first = reinterpret_cast<const std::uint8_t*>(values.data());
     return Bytes(first, first + values.size() * sizeof(T));
 }
-
-// The process's open file descriptors, from /proc/self/fd.
-std::vector<int> openDescriptors();

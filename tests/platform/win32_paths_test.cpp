@@ -1,7 +1,7 @@
 // Paths, the existence test and the executable's folder on Windows.
 #include "platform/system.h"
 #include "platform/windows/win32_paths.h"
-#include "tests/win32/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(ExecutableFolder, holdsTheRunningProgram) {
 }
 
 TEST(FileExists, countsOnlyPlainFiles) {
-    WinTempFolder temp;
+    TempFolder temp;
     touch(temp.file("plain.tga"));
     touch(temp.file("hidden.tga"));
     SetFileAttributesA(temp.file("hidden.tga").c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -90,7 +90,7 @@ TEST(FileExists, countsOnlyPlainFiles) {
 }
 
 TEST(FileExists, pathsLongerThanMaxPathOrNotAsciiAreLookedUpWithoutOverflow) {
-    WinTempFolder temp;
+    TempFolder temp;
     const std::string longPath = temp.file(std::string(3 * MAX_PATH, 'n') + ".tga");
     EXPECT_FALSE(fileExists(longPath));
     EXPECT_EQ(joinPath(temp.path(), std::string(3 * MAX_PATH, 'n') + ".tga"), longPath);

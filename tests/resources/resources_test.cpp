@@ -2,6 +2,7 @@
 #include "glext/arb_dispatch.h"
 #include "glext/name_list.h"
 #include "platform/resources.h"
+#include "tests/support/built_for.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ TEST(GlextResources, sizesNamesAndTrailingNuls) {
 }
 
 TEST(GlextResources, unknownTypeOrNameIsEmpty) {
+    if (builtForWindows)
+        GTEST_SKIP() << "the system looks resources up regardless of case";
     EXPECT_TRUE(findResource("GLEXT", "NV").empty());
     EXPECT_TRUE(findResource("RCDATA", "ARB").empty());
     EXPECT_TRUE(findResource("glext", "ARB").empty());

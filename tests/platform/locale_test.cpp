@@ -1,5 +1,6 @@
 // The decimal separator of the user's locale settings on Linux.
-#include "render/fps_overlay.h"
+#include "platform/locale.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,15 @@ class LocaleDecimalPoint : public ::testing::Test {
         unsetenv("LOCPATH");
         unsetenv("LC_ALL");
         unsetenv("LC_NUMERIC");
-        if (!folder_.empty()) {
-            std::filesystem::remove_all(folder_);
-        }
     }
     // Compiles `source` (a locale definition of the system's i18n sources) as `name`.
     bool compileLocale(const std::string& source, const std::string& name) {
-        char pattern[] = "/tmp/quor-locale-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return false;
-        }
-        folder_ = pattern;
         const std::string command =
-            "localedef -c -i " + source + " -f UTF-8 " + folder_ + "/" + name + " >/dev/null 2>&1";
+            "localedef -c -i " + source + " -f UTF-8 " + folder_.file(name) + " >/dev/null 2>&1";
         std::system(command.c_str());
-        return std::filesystem::exists(folder_ + "/" + name + "/LC_NUMERIC");
+        return std::filesystem::exists(folder_.file(name) + "/LC_NUMERIC");
     }
-    std::string folder_;
+    TempFolder folder_;
 };
 
 TEST_F(LocaleDecimalPoint, IsThePointInTheCLocale) {
@@ -53,7 +46,7 @@ TEST_F(LocaleDecimalPoint, IsTheCommaOfACommaLocaleAndLeavesTheProcessLocaleAlon
     if (!compileLocale("de_DE", "de_DE.UTF-8")) {
         GTEST_SKIP() << "localedef or the de_DE locale source is not available";
     }
-    setenv("LOCPATH", folder_.c_str(), 1);
+    setenv("LOCPATH", folder_.path().c_str(), 1);
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     EXPECT_EQ(localeDecimalPoint(), ',');
     // The C locale of the process is untouched: printf still writes a point.
@@ -61,7 +54,6 @@ TEST_F(LocaleDecimalPoint, IsTheCommaOfACommaLocaleAndLeavesTheProcessLocaleAlon
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
     EXPECT_STREQ(buffer, "1.5");
-    EXPECT_EQ(fpsText(60, localeDecimalPoint()), "fps 60,0");
 
     unsetenv("LC_ALL");
     setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
