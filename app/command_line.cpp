@@ -48,7 +48,7 @@ std::string usageText(const std::string& programFolder) {
            "\n"
            "Data: the ten scene files (Vertices.sng, Normals.sng, TexCoords.sng, TextureId.sng,\n"
            "TexCoords2.sng, Texture2Id.sng, wall.tga, ground.tga, roof.tga, lightmap.tga) are\n"
-           "read from the folder DIR, or without it from the program's folder, " +
+           "read from DIR, or without it from the program's folder, " +
            programFolder +
            ".\n"
            "A Textures.txt there names the base textures instead, one TGA file of the folder a\n"
@@ -56,6 +56,7 @@ std::string usageText(const std::string& programFolder) {
            "Log: lines about textures that could not be loaded are appended to Log.txt in the\n"
            "same folder.\n"
            "\n"
+           "  DIR         read the scene from the folder DIR and write Log.txt there\n"
            "  --help      show this text\n"
            "  --version   show the version\n";
 }

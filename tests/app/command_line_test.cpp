@@ -106,7 +106,8 @@ TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderAndTheLog) {
     EXPECT_EQ(a.out.rfind("Usage: quor ", 0), 0u);
     for (const char* part :
          {"Usage: quor [DIR] ", "Escape", "Q, Z", "keypad -", "Lighting", "Wireframe",
-          "lightmap.tga", "folder DIR", "/opt/quor.\n", "Textures.txt", "Log.txt", "--version"})
+          "lightmap.tga", "read from DIR", "program's folder, /opt/quor.\n", "Textures.txt",
+          "Log.txt", "--version"})
         EXPECT_NE(a.out.find(part), std::string::npos) << part;
 }
 
