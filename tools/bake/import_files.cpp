@@ -101,14 +101,16 @@ void checkSceneFolder(const std::string& folder) {
 void writeSceneFolder(const std::string& folder, const std::vector<NamedFile>& files) {
     checkSceneFolder(folder);
     const fs::path target = fs::absolute(fs::path(folder)).lexically_normal();
-    const fs::path parent = target.has_filename() ? target.parent_path()
-                                                  : target.parent_path().parent_path();
-    const std::string name = (target.has_filename() ? target : target.parent_path()).filename().string();
+    const fs::path parent =
+        target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
+    const std::string name =
+        (target.has_filename() ? target : target.parent_path()).filename().string();
     const fs::path destination = parent / name;
     fs::create_directories(parent);
     fs::path fresh;
     for (int k = 0;; ++k) {
-        fresh = parent / ("." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(k));
+        fresh =
+            parent / ("." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(k));
         if (fs::create_directory(fresh))
             break;
         if (k > 100)

@@ -85,8 +85,11 @@ bool sourceImage(const MaterialSource& source, const aiScene* scene, const std::
             for (int y = 0; y < image.height; ++y)
                 for (int x = 0; x < image.width; ++x) {
                     const aiTexel& t =
-                        embedded->pcData[static_cast<std::size_t>(image.height - 1 - y) * image.width + x];
-                    std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+                        embedded
+                            ->pcData[static_cast<std::size_t>(image.height - 1 - y) * image.width +
+                                     x];
+                    std::uint8_t* p =
+                        &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
                     p[0] = t.r;
                     p[1] = t.g;
                     p[2] = t.b;
@@ -129,9 +132,10 @@ Made makeTexture(const MaterialSource& source, const aiScene* scene, const std::
     const int height = powerOfTwoSide(image.height, largestBaseTexture);
     if (width != image.width || height != image.height) {
         if (width < image.width || height < image.height)
-            made.notes.push_back(name + ": texture " + quoted(source.texture) + " made smaller: " +
-                                 std::to_string(image.width) + " x " + std::to_string(image.height) +
-                                 " to " + std::to_string(width) + " x " + std::to_string(height));
+            made.notes.push_back(name + ": texture " + quoted(source.texture) +
+                                 " made smaller: " + std::to_string(image.width) + " x " +
+                                 std::to_string(image.height) + " to " + std::to_string(width) +
+                                 " x " + std::to_string(height));
         image = resizeImage(image, width, height);
     }
     double sum[3] = {0, 0, 0};
@@ -182,19 +186,26 @@ long long viewerTextureBytes(const std::vector<ModelTexture>& textures) {
 }
 
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
-                                          const std::string& modelPath, BakeLog& log,
-                                          int threads) {
+                                           const std::string& modelPath, BakeLog& log,
+                                           int threads) {
     const std::string folder = std::filesystem::path(modelPath).parent_path().string();
     const std::string name = std::filesystem::path(modelPath).filename().string();
     std::vector<MeshMaterial>& materials = geometry.scene.materials;
+    // Materials that no triangle uses get no texture.
+    std::vector<char> used(materials.size(), 0);
+    for (const MeshTriangle& t : geometry.scene.triangles)
+        used[t.material] = 1;
     std::vector<Made> made(materials.size());
     parallelFor(materials.size(), threads, [&](std::size_t m) {
-        made[m] = makeTexture(geometry.sources[m], scene, folder, name);
+        if (used[m])
+            made[m] = makeTexture(geometry.sources[m], scene, folder, name);
     });
     std::vector<ModelTexture> textures;
     std::map<std::pair<std::array<int, 2>, std::vector<std::uint8_t>>, int> known;
     std::vector<std::string> said; // one line per message, however many materials share it
     for (std::size_t m = 0; m < materials.size(); ++m) {
+        if (!used[m])
+            continue;
         for (const std::string& line : made[m].notes)
             if (std::find(said.begin(), said.end(), line) == said.end()) {
                 said.push_back(line);

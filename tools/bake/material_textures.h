@@ -26,8 +26,8 @@ struct ModelTexture {
 // looked for. Warnings (missing or unreadable files, textures made smaller) go to `log`.
 // Throws ImportError when more than maxBaseTextures remain.
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
-                                          const std::string& modelPath, BakeLog& log,
-                                          int threads = 0);
+                                           const std::string& modelPath, BakeLog& log,
+                                           int threads = 0);
 
 // Bytes of GL memory the textures take in the viewer: 4 per texel, mipmaps included.
 long long viewerTextureBytes(const std::vector<ModelTexture>& textures);

@@ -114,8 +114,8 @@ struct Walker {
                 // The file's front side runs counter-clockwise; the viewer's clockwise.
                 const int corner = mirrored ? k : (3 - k) % 3;
                 tri.p[corner] = toVec3(m * mesh.mVertices[index]);
-                tri.n[corner] = mesh.mNormals ? normalize(toVec3(normalMatrix * mesh.mNormals[index]))
-                                              : Vec3{};
+                tri.n[corner] =
+                    mesh.mNormals ? normalize(toVec3(normalMatrix * mesh.mNormals[index])) : Vec3{};
                 if (hasUv)
                     tri.uv[corner] = {mesh.mTextureCoords[0][index].x,
                                       mesh.mTextureCoords[0][index].y};
@@ -146,7 +146,8 @@ struct Walker {
         const aiMatrix4x4 m = parent * node.mTransformation;
         nodeTransforms.emplace(node.mName.C_Str(), m);
         for (unsigned i = 0; i < node.mNumMeshes; ++i)
-            if (node.mMeshes && node.mMeshes[i] < scene.mNumMeshes && scene.mMeshes[node.mMeshes[i]])
+            if (node.mMeshes && node.mMeshes[i] < scene.mNumMeshes &&
+                scene.mMeshes[node.mMeshes[i]])
                 addMesh(*scene.mMeshes[node.mMeshes[i]], m);
         ++depth;
         for (unsigned i = 0; i < node.mNumChildren; ++i)
@@ -165,10 +166,17 @@ struct Walker {
             const aiMatrix4x4 m = found != nodeTransforms.end() ? found->second : root;
             MeshLight light;
             switch (source->mType) {
-            case aiLightSource_POINT: light.kind = MeshLightKind::point; break;
-            case aiLightSource_SPOT: light.kind = MeshLightKind::spot; break;
-            case aiLightSource_DIRECTIONAL: light.kind = MeshLightKind::directional; break;
-            default: continue; // ambient and area lights: the sky and emissive surfaces do it
+            case aiLightSource_POINT:
+                light.kind = MeshLightKind::point;
+                break;
+            case aiLightSource_SPOT:
+                light.kind = MeshLightKind::spot;
+                break;
+            case aiLightSource_DIRECTIONAL:
+                light.kind = MeshLightKind::directional;
+                break;
+            default:
+                continue; // ambient and area lights: the sky and emissive surfaces do it
             }
             light.position = toVec3(m * source->mPosition);
             light.direction = normalize(toVec3(aiMatrix3x3(m) * source->mDirection));
@@ -194,7 +202,8 @@ struct Walker {
 
 ModelFile::ModelFile(const std::string& path) : path_(path), reader_(std::make_unique<Reader>()) {
     Assimp::Importer& importer = reader_->importer;
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                                aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
     // With the area check, small triangles of real models are taken for degenerate ones.
     importer.SetPropertyBool(AI_CONFIG_PP_FD_CHECKAREA, false);
@@ -219,8 +228,8 @@ ModelGeometry ModelFile::geometry(UpAxis up) const {
     const aiScene& scene = *scene_;
     for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
         MaterialSource wanted;
-        out.scene.materials.push_back(scene.mMaterials[i] ? readMaterial(*scene.mMaterials[i], wanted)
-                                                          : MeshMaterial{});
+        out.scene.materials.push_back(
+            scene.mMaterials[i] ? readMaterial(*scene.mMaterials[i], wanted) : MeshMaterial{});
         out.sources.push_back(wanted);
     }
     if (out.scene.materials.empty()) {

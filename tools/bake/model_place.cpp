@@ -7,9 +7,9 @@
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-constexpr float groundMarginUnits = 256; // about 11 m of ground beyond the model
+constexpr float groundMarginUnits = 256;  // about 11 m of ground beyond the model
 constexpr float groundTextureUnits = 128; // the ground's stones repeat this often
-constexpr float farthestShare = 0.9f;    // of the view distance
+constexpr float farthestShare = 0.9f;     // of the view distance
 
 float tanHalfVertical() {
     return std::tan(startVerticalFov * pi / 360);
@@ -25,9 +25,9 @@ float framingDistance(Vec3 size) {
     for (float dx : {0.0f, size.x})
         for (float y : {0.0f, size.y})
             for (float z : {-size.z / 2, size.z / 2}) {
-                const float need = std::max(std::fabs(y - startEyeHeight) /
-                                                (tanHalfVertical() * framedShare),
-                                            std::fabs(z) / (tanHalfHorizontal() * framedShare));
+                const float need =
+                    std::max(std::fabs(y - startEyeHeight) / (tanHalfVertical() * framedShare),
+                             std::fabs(z) / (tanHalfHorizontal() * framedShare));
                 distance = std::max(distance, need - dx);
             }
     return distance;
@@ -47,8 +47,7 @@ std::string metres(float m) {
 
 void addGround(ModelGeometry& geometry, const Box& box) {
     ImportedScene& scene = geometry.scene;
-    const float margin =
-        std::max(groundMarginUnits, 0.25f * std::max(box.size().x, box.size().z));
+    const float margin = std::max(groundMarginUnits, 0.25f * std::max(box.size().x, box.size().z));
     const float x0 = std::min(startEyeX, box.lo.x) - margin, x1 = box.hi.x + margin;
     const float z0 = std::min(0.0f, box.lo.z) - margin, z1 = std::max(0.0f, box.hi.z) + margin;
     MeshMaterial ground;
@@ -113,9 +112,8 @@ void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std:
         targetMetres = options.sizeMetres;
     } else if (largest < smallestPlausibleMetres) {
         targetMetres = walkableMetres;
-        log.note(name + ": " + metres(largest) +
-                 " across, far smaller than a person: scaled to " + metres(targetMetres) +
-                 " (--size METRES sets it)");
+        log.note(name + ": " + metres(largest) + " across, far smaller than a person: scaled to " +
+                 metres(targetMetres) + " (--size METRES sets it)");
     }
     float scale = largest > 0 ? targetMetres / largest * viewerUnitsPerMetre : 1;
     // A model too large to see whole before the far plane is made smaller until it fits.
