@@ -35,6 +35,15 @@ void addQuad(std::vector<MeshTriangle>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, int
     out.push_back(triangle(a, c, d, material));
 }
 
+void addRect(std::vector<MeshTriangle>& out, Vec3 origin, Vec3 u, Vec3 v, Vec3 facing,
+             int material) {
+    Vec3 a = origin, b = origin + u, c = origin + u + v, d = origin + v;
+    if (dot(cross(c - a, b - a), facing) > 0)
+        addQuad(out, a, b, c, d, material);
+    else
+        addQuad(out, d, c, b, a, material);
+}
+
 void addBox(std::vector<MeshTriangle>& out, Vec3 lo, Vec3 hi, int material, bool inward) {
     auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
         if (inward)

@@ -7,6 +7,9 @@
 
 // Appends the quad a, b, c, d (clockwise seen from the front) as two triangles.
 void addQuad(std::vector<MeshTriangle>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, int material = 0);
+// The rectangle origin, origin + u, origin + u + v, origin + v, facing the side of `facing`.
+void addRect(std::vector<MeshTriangle>& out, Vec3 origin, Vec3 u, Vec3 v, Vec3 facing,
+             int material = 0);
 // A box from lo to hi, seen from outside (inside when inward).
 void addBox(std::vector<MeshTriangle>& out, Vec3 lo, Vec3 hi, int material = 0,
             bool inward = false);
