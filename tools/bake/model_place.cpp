@@ -141,8 +141,9 @@ void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std:
             p = place(p);
     for (MeshLight& light : scene.lights) {
         light.position = place(light.position);
-        // Falloff per metre of the model -> per viewer unit.
-        const float k = 1 / scale;
+        // Falloff per metre of the model -> per metre of the viewer's (a model made larger or
+        // smaller keeps its lamps' reach in proportion).
+        const float k = viewerUnitsPerMetre / scale;
         light.linear *= k;
         light.quadratic *= k * k;
     }
