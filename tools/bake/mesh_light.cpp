@@ -255,7 +255,7 @@ struct Baker {
 
     // The sample a ray's hit lands on, -1 for the back of a one-sided surface.
     int hitSample(Vec3 origin, Vec3 direction, const RayHit& hit) const {
-        const auto [front, back] = targets.sides[targets.triangles[hit.triangle].face];
+        const auto [front, back] = targets.sides[hit.triangle];
         const int t = dot(direction, frontNormal(scene.triangles[front])) < 0 ? front : back;
         if (t < 0)
             return -1;
