@@ -1,25 +1,34 @@
 #include "app/command_line.h"
 
+#include "platform/system.h"
+
 #include <string_view>
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
+    bool options = true; // until "--", after which every argument is a folder
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        // "/?" is how Windows programs are asked for their help.
-        if (arg == "--help" || arg == "-h" || arg == "/?") {
+        if (options && arg == "--") {
+            options = false;
+            // "/?" is how Windows programs are asked for their help.
+        } else if (options && (arg == "--help" || arg == "-h" || arg == "/?")) {
             line.action = CommandLine::Action::help;
-        } else if (arg == "--version") {
+        } else if (options && arg == "--version") {
             line.action = CommandLine::Action::version;
+        } else if (options && arg.starts_with('-')) {
+            return {CommandLine::Action::unknown, std::string(arg), {}};
+        } else if (line.sceneFolder) {
+            return {CommandLine::Action::secondFolder, std::string(arg), {}};
         } else {
-            return {CommandLine::Action::unknown, std::string(arg)};
+            line.sceneFolder = std::string(arg);
         }
     }
     return line;
 }
 
 std::string usageText(const std::string& programFolder) {
-    return "Usage: quor [--help | --version]\n"
+    return "Usage: quor [DIR] [--help | --version]\n"
            "Opens a window with a small walled courtyard and its gabled hall, drawn with\n"
            "OpenGL multitexturing (a base texture and a baked lightmap on every surface), and\n"
            "lets you walk through it. The frame rate shows at the bottom right.\n"
@@ -32,7 +41,7 @@ std::string usageText(const std::string& programFolder) {
            "  Page Down, keypad +     sink\n"
            "  left button drag        look around\n"
            "  F11                     full screen on, off\n"
-           "  F12                     save the frame as a PNG in the program's folder\n"
+           "  F12                     save the frame as a PNG in the scene's folder\n"
            "  F1                      show, hide the key list\n"
            "  Escape                  quit\n"
            "A right click opens a menu: Lighting (GL lighting; only the frame-rate text shows\n"
@@ -40,12 +49,15 @@ std::string usageText(const std::string& programFolder) {
            "\n"
            "Data: the ten scene files (Vertices.sng, Normals.sng, TexCoords.sng, TextureId.sng,\n"
            "TexCoords2.sng, Texture2Id.sng, wall.tga, ground.tga, roof.tga, lightmap.tga) are\n"
-           "read from the program's folder, " +
+           "read from DIR, or without it from the program's folder, " +
            programFolder +
            ".\n"
+           "A Textures.txt there names the base textures instead, one TGA file of the folder a\n"
+           "line: line 1 is texture id 0, and so on, at most 256.\n"
            "Log: lines about textures that could not be loaded are appended to Log.txt in the\n"
            "same folder.\n"
            "\n"
+           "  DIR         read the scene from the folder DIR and write Log.txt there\n"
            "  --help      show this text\n"
            "  --version   show the version\n";
 }
@@ -69,6 +81,27 @@ int answerCommandLine(const CommandLine& line, const std::string& programFolder,
         std::fprintf(err, "quor: unknown option '%s'\n", line.unknownArgument.c_str());
         std::fputs(usageText(programFolder).c_str(), err);
         return 2;
+    case CommandLine::Action::secondFolder:
+        std::fprintf(err, "quor: one scene folder only, not also '%s'\n",
+                     line.unknownArgument.c_str());
+        std::fputs(usageText(programFolder).c_str(), err);
+        return 2;
     }
     return 2;
+}
+
+std::string sceneFolderProblem(const CommandLine& line) {
+    if (!line.sceneFolder) {
+        return {};
+    }
+    const std::string& folder = *line.sceneFolder;
+    switch (pathKind(folder)) {
+    case PathKind::folder:
+        return {};
+    case PathKind::missing:
+        return "quor: the scene folder '" + folder + "' does not exist";
+    case PathKind::other:
+        return "quor: '" + folder + "' is not a folder";
+    }
+    return {};
 }

@@ -1,19 +1,22 @@
-// What the command line asks for: the viewer (no argument), its usage, or its version.
+// What the command line asks for: the viewer (on the program's folder or a scene folder), its
+// usage, or its version.
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 struct CommandLine {
-    enum class Action { view, help, version, unknown };
+    enum class Action { view, help, version, unknown, secondFolder };
     Action action = Action::view;
-    std::string unknownArgument; // the first argument that is not an option of the viewer
+    std::string unknownArgument;            // the first argument that the viewer does not take
+    std::optional<std::string> sceneFolder; // DIR, the folder to read the scene from
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The usage text: what the viewer shows, its keys and menu, and where it reads its data and
-// writes its log (the program's folder).
+// writes its log (DIR, or the program's folder).
 std::string usageText(const std::string& programFolder);
 
 // "quor VERSION".
@@ -23,3 +26,7 @@ std::string versionText();
 // caller's (Action::view prints nothing and returns 0).
 int answerCommandLine(const CommandLine& line, const std::string& programFolder, std::FILE* out,
                       std::FILE* err);
+
+// The "quor: ..." line for a scene folder that cannot be opened, empty when it is a folder (or
+// none was given).
+std::string sceneFolderProblem(const CommandLine& line);

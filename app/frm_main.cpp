@@ -15,9 +15,11 @@
 #include "render/start_view.h"
 #include "scene/file_names.h"
 #include "scene/geometry.h"
+#include "scene/texture_list.h"
 #include "scene/tga_loader.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -33,7 +35,10 @@ bool fail(const std::string& what) {
 
 } // namespace
 
-FrmMain::FrmMain() : folder_(executableFolder()), mnuContextual_({"&Lighting", "Wireframe"}) {}
+FrmMain::FrmMain() : FrmMain(executableFolder()) {}
+
+FrmMain::FrmMain(std::string sceneFolder)
+    : folder_(std::move(sceneFolder)), mnuContextual_({"&Lighting", "Wireframe"}) {}
 
 // Only a form that never ran its loop gets here (the loop ends the process): release what
 // start-up made.
@@ -91,9 +96,15 @@ bool FrmMain::openSurface() {
 void FrmMain::loadScene() {
     applyFixedGlState();
     const LogSink log = [this](std::string_view message) { writeLog(message); };
-    textures[0] = loadTextureTGA(joinPath(folder_, wallTextureFile), log);
-    textures[1] = loadTextureTGA(joinPath(folder_, groundTextureFile), log);
-    textures[2] = loadTextureTGA(joinPath(folder_, roofTextureFile), log);
+    const TextureList list = readTextureList(folder_);
+    for (const std::string& problem : list.problems) {
+        log(problem);
+    }
+    for (std::size_t id = 0; id < list.files.size() && id < textures.size(); ++id) {
+        if (!list.files[id].empty()) {
+            textures[id] = loadTextureTGA(joinPath(folder_, list.files[id]), log);
+        }
+    }
     lightmaps[0] = loadTextureTGA(joinPath(folder_, lightmapFile), log);
     loadGeometry(geometry, folder_);
     camera.camPos = startPosition;

@@ -21,7 +21,10 @@ class FrmMain final : public WindowEvents {
     static constexpr int mnuLighting = 0;
     static constexpr int mnuWireframe = 1;
 
+    // The scene is read from sceneFolder, whose Log.txt the log appends to; without one, from the
+    // executable's folder.
     FrmMain();
+    explicit FrmMain(std::string sceneFolder);
     ~FrmMain();
 
     // The load event: start-up, then the main loop; ends the process unless the form was
@@ -39,6 +42,7 @@ class FrmMain final : public WindowEvents {
     bool loopGoesOn() const;
 
     void writeLog(std::string_view message) const;
+    const std::string& sceneFolder() const { return folder_; }
     Window* window() const { return window_.get(); }
     PopupMenu& contextMenu() { return mnuContextual_; }
 

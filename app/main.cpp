@@ -1,5 +1,5 @@
-// The program's only entry: answer --help or --version, or create the main window and run its
-// load event.
+// The program's only entry: answer --help or --version, or create the main window on the scene
+// folder and run its load event.
 #include "app/command_line.h"
 #include "app/frm_main.h"
 #include "platform/console.h"
@@ -13,7 +13,12 @@ int main(int argc, char** argv) {
     if (line.action != CommandLine::Action::view) {
         return answerCommandLine(line, executableFolder(), stdout, stderr);
     }
-    FrmMain form;
+    if (const std::string problem = sceneFolderProblem(line); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        showWhereStandardErrorIsUnseen(problem);
+        return 2;
+    }
+    FrmMain form(line.sceneFolder ? *line.sceneFolder : executableFolder());
     form.load();
     return 0;
 }

@@ -24,7 +24,16 @@ std::string executableFolder() {
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
     return folder + '/' + name;
+}
+
+PathKind pathKind(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return PathKind::missing;
+    return S_ISDIR(info.st_mode) ? PathKind::folder : PathKind::other;
 }
 
 bool fileExists(const std::string& path) {

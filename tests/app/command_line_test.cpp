@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,25 +24,56 @@ TEST(CommandLine, argumentsChooseTheAction) {
         std::vector<const char*> args;
         Action action;
         const char* unknown;
+        std::optional<std::string> folder;
     };
     const Case cases[] = {
-        {{}, Action::view, ""},
-        {{"--help"}, Action::help, ""},
-        {{"-h"}, Action::help, ""},
-        {{"/?"}, Action::help, ""},
-        {{"--version"}, Action::version, ""},
-        {{"--verbose"}, Action::unknown, "--verbose"},
-        {{"-"}, Action::unknown, "-"},
-        {{""}, Action::unknown, ""},
-        {{"scene.sng"}, Action::unknown, "scene.sng"},
-        {{"--help", "--bogus"}, Action::unknown, "--bogus"},
-        {{"--HELP"}, Action::unknown, "--HELP"},
+        {{}, Action::view, "", {}},
+        {{"--help"}, Action::help, "", {}},
+        {{"-h"}, Action::help, "", {}},
+        {{"/?"}, Action::help, "", {}},
+        {{"--version"}, Action::version, "", {}},
+        {{"--verbose"}, Action::unknown, "--verbose", {}},
+        {{"-"}, Action::unknown, "-", {}},
+        {{"--help", "--bogus"}, Action::unknown, "--bogus", {}},
+        {{"--HELP"}, Action::unknown, "--HELP", {}},
+        {{"scenes/mine"}, Action::view, "", "scenes/mine"},
+        {{"C:\\scenes\\mine"}, Action::view, "", "C:\\scenes\\mine"},
+        {{""}, Action::view, "", ""},
+        {{"mine", "--help"}, Action::help, "", "mine"},
+        {{"--", "-odd"}, Action::view, "", "-odd"},
+        {{"--", "--help"}, Action::view, "", "--help"},
+        {{"a", "b"}, Action::secondFolder, "b", {}},
+        {{"a", "--bogus"}, Action::unknown, "--bogus", {}},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.args);
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.unknownArgument, c.unknown);
+        EXPECT_EQ(line.sceneFolder, c.folder);
+    }
+}
+
+TEST(CommandLine, aSceneFolderMustBeAFolder) {
+    const std::string here = QUOR_TEST_DATA; // this test's own source folder
+    const std::string file = here + "/command_line_test.cpp";
+    const std::string missing = here + "/no such folder";
+    const struct {
+        std::optional<std::string> folder;
+        std::string problem;
+    } cases[] = {
+        {{}, ""},
+        {here, ""},
+        {here + "/", ""},
+        {missing, "quor: the scene folder '" + missing + "' does not exist"},
+        {"", "quor: the scene folder '' does not exist"},
+        {file, "quor: '" + file + "' is not a folder"},
+        {file + "/x", "quor: the scene folder '" + file + "/x' does not exist"},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        line.sceneFolder = c.folder;
+        EXPECT_EQ(sceneFolderProblem(line), c.problem) << c.folder.value_or("(none)");
     }
 }
 
@@ -70,34 +102,43 @@ Answer answer(const CommandLine& line) {
 }
 
 TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderAndTheLog) {
-    const Answer a = answer({Action::help, ""});
+    const Answer a = answer({Action::help, "", {}});
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.err, "");
     EXPECT_EQ(a.out, usageText("/opt/quor"));
     EXPECT_EQ(a.out.rfind("Usage: quor ", 0), 0u);
-    for (const char* part : {"Escape", "Q, Z", "keypad -", "Lighting", "Wireframe", "/opt/quor",
-                             "Log.txt", "--version"})
+    for (const char* part :
+         {"Usage: quor [DIR] ", "Escape", "Q, Z", "keypad -", "Lighting", "Wireframe",
+          "lightmap.tga", "read from DIR", "program's folder, /opt/quor.\n", "Textures.txt",
+          "Log.txt", "--version"})
         EXPECT_NE(a.out.find(part), std::string::npos) << part;
     for (const char* name : sceneFiles)
         EXPECT_NE(a.out.find(name), std::string::npos) << name;
 }
 
 TEST(CommandLine, versionIsOneLine) {
-    const Answer a = answer({Action::version, ""});
+    const Answer a = answer({Action::version, "", {}});
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.out, std::string("quor ") + QUOR_VERSION + "\n");
     EXPECT_EQ(a.err, "");
 }
 
 TEST(CommandLine, anUnknownOptionGetsTheUsageOnStandardErrorAndStatus2) {
-    const Answer a = answer({Action::unknown, "--bogus"});
+    const Answer a = answer({Action::unknown, "--bogus", {}});
     EXPECT_EQ(a.status, 2);
     EXPECT_EQ(a.out, "");
     EXPECT_EQ(a.err, "quor: unknown option '--bogus'\n" + usageText("/opt/quor"));
 }
 
+TEST(CommandLine, aSecondFolderGetsTheUsageOnStandardErrorAndStatus2) {
+    const Answer a = answer({Action::secondFolder, "b", {}});
+    EXPECT_EQ(a.status, 2);
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(a.err, "quor: one scene folder only, not also 'b'\n" + usageText("/opt/quor"));
+}
+
 TEST(CommandLine, theViewerItselfPrintsNothing) {
-    const Answer a = answer({Action::view, ""});
+    const Answer a = answer({Action::view, "", "mine"});
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.out + a.err, "");
 }

@@ -40,8 +40,8 @@ class CommandLineTest(ViewerTestCase):
                 self.assertEqual(run.returncode, 0)
                 self.assertEqual(run.stderr, "")
                 self.assertTrue(run.stdout.startswith("Usage: quor "))
-                for part in ("Escape", "Lighting", "Wireframe", "Vertices.sng",
-                             "Log.txt", self.shown_folder + ".\n"):
+                for part in ("Usage: quor [DIR] ", "Escape", "Lighting", "Wireframe",
+                             "Vertices.sng", "Textures.txt", "Log.txt", self.shown_folder + ".\n"):
                     self.assertIn(part, run.stdout)
         run = self.run_quor("--version")
         self.assertEqual((run.returncode, run.stderr), (0, ""))
@@ -51,12 +51,30 @@ class CommandLineTest(ViewerTestCase):
 
     def test_an_unknown_option_prints_the_usage_on_standard_error_with_status_2(self):
         help_text = self.run_quor("--help").stdout
-        for arg in ("--bogus", "-x", "scene.sng"):
-            with self.subTest(arg=arg):
-                run = self.run_quor(arg, display=":65000")
+        here = program_path(self.folder, "")[:-1]
+        cases = [(["--bogus"], "quor: unknown option '--bogus'\n"),
+                 (["-x"], "quor: unknown option '-x'\n"),
+                 ([here, here], f"quor: one scene folder only, not also '{here}'\n")]
+        for args, first_line in cases:
+            with self.subTest(args=args):
+                run = self.run_quor(*args, display=":65000")
                 self.assertEqual(run.returncode, 2)
                 self.assertEqual(run.stdout, "")
-                self.assertEqual(run.stderr, f"quor: unknown option '{arg}'\n" + help_text)
+                self.assertEqual(run.stderr, first_line + help_text)
+
+    def test_a_scene_folder_that_is_not_one_gives_one_line_and_status_2(self):
+        missing = program_path(self.folder, "no such scene")
+        deeper = program_path(self.folder, "no such scene/deeper")
+        a_file = program_path(self.folder, PROGRAM)
+        cases = [(missing, f"quor: the scene folder '{missing}' does not exist\n"),
+                 (deeper, f"quor: the scene folder '{deeper}' does not exist\n"),
+                 (a_file, f"quor: '{a_file}' is not a folder\n")]
+        for arg, message in cases:
+            with self.subTest(arg=arg):
+                # The folder is checked before the display is opened: no display is needed.
+                run = self.run_quor(arg, display=":65000")
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (2, "", message))
+        self.assertEqual(os.listdir(self.folder), [PROGRAM])  # nothing written anywhere
 
     def test_without_a_display_the_message_names_it(self):
         cases = [(":65000", "quor: cannot open the X display ':65000'\n"),

@@ -50,7 +50,7 @@ class InstallTest(ViewerTestCase):
                              capture_output=True, text=True, timeout=20)
         self.assertEqual(run.returncode, 0)
         lib = os.path.realpath(os.path.join(self.prefix, "lib", "quor"))
-        self.assertIn(f"read from the program's folder, {lib}.", run.stdout)
+        self.assertIn(f"from the program's folder, {lib}.", run.stdout)
 
     def test_the_quor_command_starts_the_viewer_with_its_data(self):
         command = os.path.join(self.prefix, "bin", "quor")

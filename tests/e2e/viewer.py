@@ -129,15 +129,14 @@ class Viewer:
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
                  read_only=False, launcher=(), data_dir=None, before_start=None, wine=WINE,
-                 bin_dir=None, folder_suffix=""):
+                 bin_dir=None, folder_suffix="", args=()):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
         user nobody, for whom the folder is read-only too). launcher: a command that runs the
         viewer, given before it. data_dir gives the data files instead of the build's.
         before_start(viewer), when given, runs once the folder and the X server exist and the
         viewer has not started yet. wine: the Wine that runs the Windows program, None for the
-        Linux viewer; bin_dir: where the program and its data are, QUOR_BIN_DIR unless given;
-        folder_suffix ends the name of the viewer's folder."""
+                 bin_dir=None, folder_suffix="", args=()):
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if wine else None
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-", suffix=folder_suffix, dir=drive_c)
         bin_dir = bin_dir or os.environ["QUOR_BIN_DIR"]
@@ -149,7 +148,7 @@ class Viewer:
         for name, content in (files or {}).items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(content)
-        command = [*launcher, *(command or ([wine, program] if wine else [program]))]
+        command = [*launcher, *(command or ([wine, program] if wine else [program])), *args]
         if read_only:
             os.chmod(self.folder, 0o555)
             if os.getuid() == 0:

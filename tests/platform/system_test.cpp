@@ -62,6 +62,23 @@ TEST_F(FileExistsTest, LinkToARegularFileCounts) {
 TEST(JoinPath, PutsOneSeparatorBetween) {
     EXPECT_EQ(joinPath("/opt/quor", "Log.txt"), "/opt/quor/Log.txt");
     EXPECT_EQ(joinPath("bin", "wall.tga"), "bin/wall.tga");
+    EXPECT_EQ(joinPath("scenes/mine/", "wall.tga"), "scenes/mine/wall.tga");
+    EXPECT_EQ(joinPath("/", "wall.tga"), "/wall.tga");
+}
+
+TEST_F(FileExistsTest, PathKindTellsFoldersFromOtherThings) {
+    write("wall.tga");
+    ASSERT_EQ(mkdir(joinPath(folder, "scene").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("scene", joinPath(folder, "link").c_str()), 0);
+    EXPECT_EQ(pathKind(folder), PathKind::folder);
+    EXPECT_EQ(pathKind(folder + "/"), PathKind::folder);
+    EXPECT_EQ(pathKind(joinPath(folder, "scene")), PathKind::folder);
+    EXPECT_EQ(pathKind(joinPath(folder, "link")), PathKind::folder);
+    EXPECT_EQ(pathKind(joinPath(folder, "wall.tga")), PathKind::other);
+    EXPECT_EQ(pathKind("/dev/null"), PathKind::other);
+    EXPECT_EQ(pathKind(joinPath(folder, "missing")), PathKind::missing);
+    EXPECT_EQ(pathKind(joinPath(folder, "wall.tga/x")), PathKind::missing);
+    EXPECT_EQ(pathKind(""), PathKind::missing);
 }
 
 TEST(ExecutableFolder, IsTheFolderOfThisTestBinary) {

@@ -40,6 +40,21 @@ TEST(JoinPath, usesABackslashOnce) {
     EXPECT_EQ(joinPath(longFolder, "wall.tga").size(), longFolder.size() + 9);
 }
 
+TEST(PathKind, tellsFoldersFromFilesAndNothing) {
+    WinTempFolder temp;
+    touch(temp.file("wall.tga"));
+    ASSERT_TRUE(CreateDirectoryA(temp.file("scene").c_str(), nullptr));
+    EXPECT_EQ(pathKind(temp.path()), PathKind::folder);
+    EXPECT_EQ(pathKind(temp.path() + "\\"), PathKind::folder);
+    EXPECT_EQ(pathKind(temp.file("scene")), PathKind::folder);
+    EXPECT_EQ(pathKind(temp.file("SCENE")), PathKind::folder); // the system ignores case
+    EXPECT_EQ(pathKind("C:\\"), PathKind::folder);
+    EXPECT_EQ(pathKind(temp.file("wall.tga")), PathKind::other);
+    EXPECT_EQ(pathKind(temp.file("missing")), PathKind::missing);
+    EXPECT_EQ(pathKind(temp.file("missing\\deeper")), PathKind::missing);
+    EXPECT_EQ(pathKind(""), PathKind::missing);
+}
+
 TEST(ReadWholeText, growsUntilTheTextFits) {
     const std::string text(1000, 'p'); // longer than MAX_PATH
     int calls = 0;

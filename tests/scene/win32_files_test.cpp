@@ -3,6 +3,7 @@
 #include "platform/winapi.h"
 #include "scene/geometry.h"
 #include "scene/geometry_file.h"
+#include "scene/texture_list.h"
 #include "scene/tga_file.h"
 #include "tests/support/test_files.h"
 
@@ -17,6 +18,19 @@ TEST(MissingData, aMissingTextureIsLostWithItsWindowsPath) {
     EXPECT_EQ(result.kind, TgaReadResult::Kind::failure);
     EXPECT_EQ(result.logLine, "Texture Lost: " + temp.path() + "\\wall.tga");
     EXPECT_EQ(result.logLine.find('/'), std::string::npos);
+}
+
+TEST(TextureListFile, readFromTheFolderWithItsWindowsPathInTheLogLines) {
+    TempFolder temp;
+    EXPECT_EQ(readTextureList(temp.path()).files, standardTextureList().files);
+    const std::string text = "ground.tga\r\nwall.tga\r\nC:\\roof.tga\r\nbrick.tga\r\n";
+    writeFile(temp.file("Textures.txt"), Bytes(text.begin(), text.end()));
+    const TextureList list = readTextureList(temp.path());
+    EXPECT_EQ(list.files, (std::vector<std::string>{"ground.tga", "wall.tga", "", "brick.tga"}));
+    ASSERT_EQ(list.problems.size(), 1u);
+    EXPECT_EQ(list.problems[0], temp.path() + "\\Textures.txt:3: 'C:\\roof.tga' is not a plain "
+                                              "file name in the scene folder; texture id 2 gets "
+                                              "none");
 }
 
 TEST(MissingData, theSixGeometryFilesAreCreatedEmpty) {

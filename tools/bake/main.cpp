@@ -1,10 +1,12 @@
-// quor-bake: writes the viewer's ten scene data files.
+// quor-bake: writes the viewer's ten scene data files, or a scene folder from a model file.
 #include "tools/bake/bake_scene.h"
 #include "tools/bake/icon.h"
+#include "tools/bake/import_command.h"
 #include "tools/bake/parallel.h"
 #include "tools/bake/preview.h"
 #include "tools/bake/tga_write.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +17,13 @@ namespace {
 
 const char* const usage =
     "Usage: quor-bake [options]\n"
+    "       quor-bake --import FILE [--out DIR] [import options]\n"
     "Builds the scene and writes the viewer's ten data files: Vertices.sng, Normals.sng,\n"
     "TexCoords.sng, TextureId.sng, TexCoords2.sng, Texture2Id.sng, wall.tga, ground.tga,\n"
     "roof.tga and lightmap.tga. The same options give the same bytes on every run.\n"
+    "With --import, bakes a model file (glTF, GLB, OBJ, FBX, Collada, 3DS, .blend, IFC, PLY,\n"
+    "STL and every other format Assimp reads) into a scene folder that the viewer opens\n"
+    "with 'quor DIR': the six .sng files, its base textures with Textures.txt, lightmap.tga.\n"
     "\n"
     "  --out DIR        folder to write the files into (default: the current folder)\n"
     "  --scale N        lay out N x N copies of the place, a larger scene of the same kind\n"
@@ -36,13 +42,69 @@ const char* const usage =
     "  --icons DIR      also write the program's icons into DIR: quor-16.png, quor-32.png,\n"
     "                   quor-48.png, quor-icon.argb (the same pictures as the window's\n"
     "                   _NET_WM_ICON words) and quor.ico (the Windows program's icon)\n"
-    "  --help           show this text\n";
+    "  --help           show this text\n"
+    "\n"
+    "Import options:\n"
+    "  --import FILE    the model file; its textures are looked for beside it\n"
+    "  --out DIR        the scene folder (default: one named after the model in the current\n"
+    "                   folder); it must be new, empty or a scene folder, and is replaced\n"
+    "                   whole at the end, so that a failure leaves it as it was\n"
+    "  --size METRES    make the model's largest extent this long (default: the file's own\n"
+    "                   size; a model far smaller than a person or too large to see whole\n"
+    "                   is scaled, and the baker says so)\n"
+    "  --up y|z         the file's up axis, where the importer has it wrong\n"
+    "  --no-ground      leave out the ground plane under the model\n"
+    "  --sun AZ,EL      the sun's azimuth (degrees from +x towards +z) and elevation\n"
+    "                   (default 210,38.6, the standard scene's sun)\n"
+    "  --bounces N      bounces of light between surfaces (default 2; 0 for none)\n"
+    "  --file-lights    also light with the lamps the file holds\n"
+    "  --lumel SIZE     the lightmap's lumel size in metres (default: chosen from the\n"
+    "                   surface area to fit an 8192 x 8192 lightmap)\n"
+    "  --sky-rays N, --threads N, --bench, --compare work as above\n";
 
 int positiveNumber(const char* text, const char* option) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
     if (!*text || *end || value < 1 || value > 4096) {
         std::fprintf(stderr, "quor-bake: %s needs a positive number, not '%s'\n", option, text);
+        std::exit(2);
+    }
+    return static_cast<int>(value);
+}
+
+float positiveMetres(const char* text, const char* option) {
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (!*text || *end || !(value > 0) || value > 1e6f) {
+        std::fprintf(stderr, "quor-bake: %s needs a positive length in metres, not '%s'\n", option,
+                     text);
+        std::exit(2);
+    }
+    return value;
+}
+
+void parseSun(const char* text, MeshLightOptions& light) {
+    char* end = nullptr;
+    const float azimuth = std::strtof(text, &end);
+    char* rest = nullptr;
+    const float elevation = *end == ',' ? std::strtof(end + 1, &rest) : 0;
+    if (end == text || *end != ',' || !rest || rest == end + 1 || *rest ||
+        !std::isfinite(azimuth) || !(elevation >= 0 && elevation <= 90)) {
+        std::fprintf(stderr,
+                     "quor-bake: --sun needs AZIMUTH,ELEVATION in degrees (elevation 0 to 90), "
+                     "not '%s'\n",
+                     text);
+        std::exit(2);
+    }
+    light.sunAzimuth = azimuth;
+    light.sunElevation = elevation;
+}
+
+int bounceCount(const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0 || value > 16) {
+        std::fprintf(stderr, "quor-bake: --bounces needs a number from 0 to 16, not '%s'\n", text);
         std::exit(2);
     }
     return static_cast<int>(value);
@@ -69,7 +131,8 @@ void printBench(const BakeOptions& options, const BakedScene& baked) {
 
 int main(int argc, char** argv) {
     BakeOptions options;
-    std::string out = ".", preview, icons;
+    ImportCommand import;
+    std::string out = ".", preview, icons, importOnly;
     bool outGiven = false, bench = false, compare = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -100,10 +163,58 @@ int main(int argc, char** argv) {
             preview = value();
         } else if (arg == "--icons") {
             icons = value();
+        } else if (arg == "--import") {
+            import.model = value();
+        } else if (arg == "--size") {
+            import.options.import.place.sizeMetres = positiveMetres(value(), "--size");
+            importOnly = arg;
+        } else if (arg == "--lumel") {
+            import.options.lumelMetres = positiveMetres(value(), "--lumel");
+            importOnly = arg;
+        } else if (arg == "--up") {
+            const std::string up = value();
+            if (up != "y" && up != "z") {
+                std::fprintf(stderr, "quor-bake: --up needs y or z, not '%s'\n", up.c_str());
+                return 2;
+            }
+            import.options.import.up = up == "z" ? UpAxis::z : UpAxis::y;
+            importOnly = arg;
+        } else if (arg == "--no-ground") {
+            import.options.import.place.ground = false;
+            importOnly = arg;
+        } else if (arg == "--sun") {
+            parseSun(value(), import.options.light);
+            importOnly = arg;
+        } else if (arg == "--bounces") {
+            import.options.light.bounces = bounceCount(value());
+            importOnly = arg;
+        } else if (arg == "--file-lights") {
+            import.options.light.fileLights = true;
+            importOnly = arg;
         } else {
             std::fprintf(stderr, "quor-bake: unknown option '%s'\n%s", arg.c_str(), usage);
             return 2;
         }
+    }
+    if (!import.model.empty()) {
+        const char* standardOnly = options.scale != 1 ? "--scale"
+                                   : !preview.empty() ? "--preview"
+                                   : !icons.empty()   ? "--icons"
+                                                      : nullptr;
+        if (standardOnly) {
+            std::fprintf(stderr, "quor-bake: %s is not for --import\n", standardOnly);
+            return 2;
+        }
+        import.out = outGiven ? out : "";
+        import.bench = bench;
+        import.compare = compare;
+        import.options.light.skyRays = options.light.skyRays;
+        import.options.import.threads = options.light.threads;
+        return runImport(import);
+    }
+    if (!importOnly.empty()) {
+        std::fprintf(stderr, "quor-bake: %s needs --import FILE\n", importOnly.c_str());
+        return 2;
     }
     try {
         double oneThread = 0;

@@ -1,0 +1,180 @@
+// quor-bake --import run as a user runs it: the scene folder, the messages, the status.
+#include "test_models.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BakeRun {
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+BakeRun bake(const std::string& arguments) {
+    BakeRun run;
+    const std::string command = std::string(QUOR_BAKE) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = readText(e.path().string());
+    return files;
+}
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Two boxes a metre apart under a sun from the side: the shadowed floor is darker.
+TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
+    ScratchFolder dir;
+    writeText(dir.file("two.mtl"), "newmtl m0\nKd 0.8 0.2 0.2\nnewmtl m1\nKd 0.2 0.2 0.8\n");
+    writeText(dir.file("two.obj"),
+              objBoxes({{{0, 0, 0}, {1, 2, 1}}, {{2, 0, 0}, {3, 1, 1}}}, "two.mtl"));
+    const std::string out = dir.file("scene");
+    const BakeRun run = bake("--import " + quoted(dir.file("two.obj")) + " --out " + quoted(out) +
+                             " --bounces 1 --sky-rays 8");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("lightmap "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" charts, fill "), std::string::npos) << run.output;
+    const auto files = folderContents(out);
+    for (const char* name : {"Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
+                             "TexCoords2.sng", "Texture2Id.sng", "lightmap.tga", "Textures.txt"})
+        EXPECT_EQ(files.count(name), 1u) << name;
+    EXPECT_EQ(files.count("wall.tga"), 0u);
+    const std::string list = files.at("Textures.txt");
+    EXPECT_EQ(list, "texture-0.tga\ntexture-1.tga\ntexture-2.tga\n") << "two colours, the ground";
+    const std::size_t vertices = files.at("Vertices.sng").size() / 12;
+    EXPECT_EQ(vertices, (24u + 2u) * 3) << "the boxes and the ground";
+    EXPECT_EQ(files.at("TextureId.sng").size(), vertices * 4);
+    EXPECT_EQ(files.at("TexCoords2.sng").size(), vertices * 8);
+    // Runs of base texture ids: one per texture.
+    const std::string& ids = files.at("TextureId.sng");
+    int runs = 0;
+    for (std::size_t v = 0; v < vertices; ++v)
+        runs += v == 0 || ids.compare(v * 4, 4, ids, (v - 1) * 4, 4) != 0;
+    EXPECT_EQ(runs, 3);
+    // The same model and options give the same bytes.
+    const std::string again = dir.file("again");
+    ASSERT_EQ(bake("--import " + quoted(dir.file("two.obj")) + " --out " + quoted(again) +
+                   " --bounces 1 --sky-rays 8 --threads 3")
+                  .status,
+              0);
+    EXPECT_TRUE(folderContents(again) == files) << "any thread count, the same scene";
+}
+
+TEST(ImportCommand, BrokenFilesAreRefusedAndTheFolderStaysAsItWas) {
+    ScratchFolder dir;
+    const std::string out = dir.file("scene");
+    fs::create_directories(out);
+    writeText(out + "/Vertices.sng", "old scene");
+    writeText(out + "/Log.txt", "old log");
+    const float white[3] = {1, 1, 1};
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"empty.glb", "", ""},
+        {"malformed.gltf", "{\"asset\":{\"version\":\"2.0\"}, \"meshes\": [", ""},
+        {"nofaces.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", ""},
+        {"buffer.gltf", gltfQuad(false, white, "gone.bin"), ""},
+        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", ""},
+    };
+    const auto before = folderContents(out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir.file(c.name), c.text);
+        const BakeRun run = bake("--import " + quoted(dir.file(c.name)) + " --out " + quoted(out));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("quor-bake: " + dir.file(c.name) + ": ", 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_TRUE(folderContents(out) == before);
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
+        entries += e.is_directory();
+    EXPECT_EQ(entries, 1) << "nothing written beside the folder";
+    // A folder of other things is refused before anything is baked.
+    writeText(dir.file("box.obj"), objBoxes({{{0, 0, 0}, {1, 1, 1}}}));
+    const BakeRun run =
+        bake("--import " + quoted(dir.file("box.obj")) + " --out " + quoted(dir.path().string()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("choose an empty or new folder"), std::string::npos) << run.output;
+}
+
+TEST(ImportCommand, OptionsAreChecked) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"--size 3", "--size needs --import FILE"},
+        {"--import x.obj --size -1", "--size needs a positive length"},
+        {"--import x.obj --up x", "--up needs y or z"},
+        {"--import x.obj --sun 10", "--sun needs AZIMUTH,ELEVATION"},
+        {"--import x.obj --sun 10,95", "--sun needs AZIMUTH,ELEVATION"},
+        {"--import x.obj --bounces many", "--bounces needs a number"},
+        {"--import x.obj --scale 2", "--scale is not for --import"},
+        {"--import", "--import needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const BakeRun run = bake(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+    const BakeRun help = bake("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--import FILE", "--no-ground", "--size METRES", "--up y|z",
+                               "--sun AZ,EL", "--bounces N", "--file-lights", "--lumel SIZE"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+// Real files that nobody here made, of several formats, when Debian's test models are there.
+TEST(ImportCommand, RealModelsOfSeveralFormats) {
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::exists(models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup test)";
+    ScratchFolder dir;
+    for (const char* file : {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb",
+                             "glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf", "OBJ/spider.obj",
+                             "FBX/box.fbx", "Collada/duck.dae", "BLEND/box.blend", "3DS/fels.3ds",
+                             "PLY/cube.ply", "STL/Spider_binary.stl"}) {
+        SCOPED_TRACE(file);
+        const std::string out =
+            dir.file(fs::path(file).stem().string() + fs::path(file).extension().string());
+        const BakeRun run = bake("--import " + quoted((models / file).string()) + " --out " +
+                                 quoted(out) + " --bounces 0 --sky-rays 4");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_GT(fs::file_size(out + "/Vertices.sng"), 12u * 3 * 4);
+        EXPECT_GT(fs::file_size(out + "/lightmap.tga"), 18u);
+    }
+    // The textured box's texture shows its picture, not a flat colour.
+    const std::string texture = readText(dir.file("BoxTextured.glb") + "/texture-0.tga");
+    ASSERT_GT(texture.size(), 18u + 64 * 3);
+    std::set<std::string> colours;
+    for (std::size_t p = 18; p + 3 <= texture.size(); p += 3 * 97)
+        colours.insert(texture.substr(p, 3));
+    EXPECT_GT(colours.size(), 4u);
+}
+
+} // namespace

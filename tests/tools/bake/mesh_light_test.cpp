@@ -1,0 +1,182 @@
+// The light of an imported model: shadows, bounced light, emitters, glass, the file's lights.
+#include "tests/bake/mesh_shapes.h"
+#include "tools/bake/mesh_light.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Baked {
+    ImportedScene scene;
+    MeshCharts charts;
+    RgbImage image;
+};
+
+Baked bake(ImportedScene scene, MeshLightOptions options = {}) {
+    ChartOptions layout;
+    layout.lumelSize = 2;
+    Baked out{std::move(scene), {}, {}};
+    out.charts = layoutCharts(out.scene.triangles, layout);
+    out.image = bakeMeshLightmap(out.scene, out.charts, options);
+    return out;
+}
+
+// Mean of the stored r, g, b at a point of a surface facing `facing`.
+float brightnessAt(const Baked& b, Vec3 point, Vec3 facing) {
+    for (std::size_t t = 0; t < b.scene.triangles.size(); ++t) {
+        const MeshTriangle& tri = b.scene.triangles[t];
+        Vec3 n = normalize(cross(tri.p[2] - tri.p[0], tri.p[1] - tri.p[0]));
+        if (dot(n, facing) < 0.99f || std::fabs(dot(point - tri.p[0], n)) > 1e-3f)
+            continue;
+        Vec3 v0 = tri.p[1] - tri.p[0], v1 = tri.p[2] - tri.p[0], v2 = point - tri.p[0];
+        float d00 = dot(v0, v0), d01 = dot(v0, v1), d11 = dot(v1, v1);
+        float d20 = dot(v2, v0), d21 = dot(v2, v1);
+        float denom = d00 * d11 - d01 * d01;
+        float b1 = (d11 * d20 - d01 * d21) / denom, b2 = (d00 * d21 - d01 * d20) / denom;
+        if (b1 < 0 || b2 < 0 || b1 + b2 > 1)
+            continue;
+        const auto& uv = b.charts.uv[t];
+        int x = static_cast<int>((uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) *
+                                 b.charts.width);
+        int y = static_cast<int>((uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) *
+                                 b.charts.height);
+        const std::uint8_t* p = &b.image.rgb[3 * (static_cast<std::size_t>(y) * b.image.width + x)];
+        return (p[0] + p[1] + p[2]) / 3.0f;
+    }
+    ADD_FAILURE() << "no surface at " << point.x << "," << point.y << "," << point.z;
+    return 0;
+}
+
+const Vec3 up{0, 1, 0}, down{0, -1, 0};
+
+// A ground and two boxes; the default sun comes from -x, -z, about 39 degrees up.
+ImportedScene twoBoxes() {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
+    addBox(scene.triangles, {-20, 0, -20}, {20, 80, 20});
+    addBox(scene.triangles, {-150, 0, 100}, {-120, 30, 130});
+    return scene;
+}
+
+// A closed room seen from inside, 100 x 50 x 100; with a window in its -x wall when asked.
+void addRoom(ImportedScene& scene, bool window) {
+    auto& t = scene.triangles;
+    addRect(t, {-50, 0, -50}, {100, 0, 0}, {0, 0, 100}, up);    // floor
+    addRect(t, {-50, 50, -50}, {100, 0, 0}, {0, 0, 100}, down); // ceiling
+    addRect(t, {50, 0, -50}, {0, 50, 0}, {0, 0, 100}, {-1, 0, 0});
+    addRect(t, {-50, 0, -50}, {100, 0, 0}, {0, 50, 0}, {0, 0, 1});
+    addRect(t, {-50, 0, 50}, {100, 0, 0}, {0, 50, 0}, {0, 0, -1});
+    const Vec3 in{1, 0, 0};
+    if (!window) {
+        addRect(t, {-50, 0, -50}, {0, 50, 0}, {0, 0, 100}, in);
+        return;
+    }
+    // The window: y 15..45, z -25..25.
+    addRect(t, {-50, 0, -50}, {0, 15, 0}, {0, 0, 100}, in);
+    addRect(t, {-50, 45, -50}, {0, 5, 0}, {0, 0, 100}, in);
+    addRect(t, {-50, 15, -50}, {0, 30, 0}, {0, 0, 25}, in);
+    addRect(t, {-50, 15, 25}, {0, 30, 0}, {0, 0, 25}, in);
+}
+
+} // namespace
+
+TEST(MeshLight, BoxCastsAShadowAndSunlitGroundDoesNotClip) {
+    Baked b = bake(twoBoxes());
+    ASSERT_EQ(b.image.width, b.charts.width);
+    ASSERT_EQ(b.image.height, b.charts.height);
+    ASSERT_EQ(b.image.rgb.size(), 3u * b.image.width * b.image.height);
+    float shadow = brightnessAt(b, {52, 0, 30}, up), sun = brightnessAt(b, {-60, 0, -70}, up);
+    EXPECT_LT(shadow, 0.7f * sun) << "shadow " << shadow << ", sun " << sun;
+    EXPECT_GT(shadow, 20) << "sky light in the shadow";
+    EXPECT_LT(sun, 250) << "sunlit ground clipped";
+    // The box's side facing away from the sun is darker than its side facing it.
+    EXPECT_LT(brightnessAt(b, {20, 40, 0}, {1, 0, 0}), brightnessAt(b, {-20, 40, 0}, {-1, 0, 0}));
+}
+
+TEST(MeshLight, InteriorLitThroughAWindowIsNotBlackWithBounces) {
+    ImportedScene room;
+    room.materials.resize(1);
+    addRoom(room, true);
+    MeshLightOptions none;
+    none.bounces = 0;
+    const Vec3 ceiling{30, 50, 30}, backWall{50, 25, 0};
+    Baked direct = bake(room, none), bounced = bake(room);
+    float ceiling0 = brightnessAt(direct, ceiling, down);
+    float ceiling2 = brightnessAt(bounced, ceiling, down);
+    EXPECT_GT(ceiling2, 25);
+    EXPECT_GT(ceiling2, ceiling0 * 1.3f) << "bounced " << ceiling2 << ", not " << ceiling0;
+    EXPECT_GT(brightnessAt(bounced, backWall, {-1, 0, 0}), 25);
+}
+
+TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {
+    ImportedScene room;
+    room.materials.resize(2);
+    addRoom(room, false);
+    addRect(room.triangles, {-15, 49, -15}, {30, 0, 0}, {0, 0, 30}, down, 1); // a panel
+    const Vec3 floor{20, 0, 10};
+    Baked dark = bake(room);
+    EXPECT_LT(brightnessAt(dark, floor, up), 3) << "a closed room without light";
+    room.materials[1].emissive = {3, 3, 3};
+    Baked lit = bake(room);
+    EXPECT_GT(brightnessAt(lit, floor, up), 25);
+    EXPECT_GT(brightnessAt(lit, {0, 49, 0}, down), 200) << "the panel itself glows";
+}
+
+TEST(MeshLight, GlassPaneLetsTheSunThrough) {
+    auto pane = [](float opacity) {
+        ImportedScene scene;
+        scene.materials.resize(2);
+        scene.materials[1].opacity = opacity;
+        addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
+        addRect(scene.triangles, {-60, 40, -60}, {120, 0, 0}, {0, 0, 120}, up, 1);
+        return bake(scene);
+    };
+    const Vec3 under{30, 0, 30};
+    float opaque = brightnessAt(pane(1), under, up), glass = brightnessAt(pane(0.2f), under, up);
+    EXPECT_GT(glass, 1.5f * opaque) << "glass " << glass << ", opaque " << opaque;
+}
+
+TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
+    ImportedScene room;
+    room.materials.resize(1);
+    addRoom(room, false);
+    MeshLight lamp;
+    lamp.position = {0, 40, 0};
+    lamp.color = {0.8f, 0.7f, 0.5f};
+    room.lights.push_back(lamp);
+    const Vec3 floor{20, 0, 10};
+    EXPECT_LT(brightnessAt(bake(room), floor, up), 3);
+    MeshLightOptions withLights;
+    withLights.fileLights = true;
+    Baked lit = bake(room, withLights);
+    EXPECT_GT(brightnessAt(lit, floor, up), 40);
+    // Nearer the lamp is brighter: the floor below it against a corner of the floor.
+    EXPECT_GT(brightnessAt(lit, {0, 0, 0}, up), brightnessAt(lit, {45, 0, 45}, up));
+}
+
+TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
+    ImportedScene scene = twoBoxes();
+    addRoom(scene, true);
+    MeshLightOptions one;
+    one.threads = 1;
+    double last = -1;
+    int calls = 0;
+    one.progress = [&](const char*, double fraction) {
+        ++calls;
+        EXPECT_GE(fraction, 0);
+        EXPECT_LE(fraction, 1);
+        last = fraction;
+    };
+    const RgbImage first = bake(scene, one).image;
+    EXPECT_GT(calls, 4);
+    EXPECT_EQ(last, 1);
+    for (int threads : {3, 0}) {
+        MeshLightOptions many;
+        many.threads = threads;
+        EXPECT_TRUE(bake(scene, many).image.rgb == first.rgb) << threads << " threads";
+    }
+}

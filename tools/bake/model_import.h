@@ -1,0 +1,23 @@
+// A model file made ready for lightmap layout: read, sized and placed, its base textures made,
+// two-sided surfaces doubled, triangles ordered by base texture.
+#pragma once
+
+#include "tools/bake/bake_log.h"
+#include "tools/bake/material_textures.h"
+#include "tools/bake/model_file.h"
+#include "tools/bake/model_place.h"
+
+struct ImportOptions {
+    PlaceOptions place;
+    UpAxis up = UpAxis::file;
+    int threads = 0;
+};
+
+struct PreparedModel {
+    ImportedScene scene; // viewer units, the ground included
+    std::vector<ModelTexture> textures;
+    std::size_t fileTriangles = 0; // as read, before back sides and the ground
+};
+
+// Throws ImportError naming the file and the reason.
+PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log);
