@@ -1,5 +1,6 @@
 // Textures.txt read from a scene folder: present, missing, not a file, longer than any list.
 #include "scene/texture_list.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>

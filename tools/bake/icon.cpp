@@ -212,9 +212,9 @@ void writeIcons(const BakedScene& baked, const std::string& folder) {
     std::vector<RgbImage> icons;
     for (int size : iconSizes) {
         icons.push_back(renderIcon(baked, size));
-        writeFile(folder + "/quor-" + std::to_string(size) + ".png", encodePng(icons.back()));
+        writeBakedFile(folder + "/quor-" + std::to_string(size) + ".png", encodePng(icons.back()));
     }
-    writeFile(folder + "/quor-icon.argb", encodeWindowIcon(icons));
+    writeBakedFile(folder + "/quor-icon.argb", encodeWindowIcon(icons));
     icons.push_back(renderIcon(baked, largeIconSize));
-    writeFile(folder + "/quor.ico", encodeIco(icons));
+    writeBakedFile(folder + "/quor.ico", encodeIco(icons));
 }

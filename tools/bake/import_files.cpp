@@ -118,7 +118,7 @@ void writeSceneFolder(const std::string& folder, const std::vector<NamedFile>& f
     }
     try {
         for (const NamedFile& file : files)
-            writeFile((fresh / file.name).string(), file.bytes);
+            writeBakedFile((fresh / file.name).string(), file.bytes);
         const bool existed = fs::exists(destination);
         if (existed)
             for (const fs::directory_entry& entry : fs::directory_iterator(destination)) {

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         if (!preview.empty()) {
             PreviewStats stats;
             RgbImage image = renderPreview(baked, startView(), stats);
-            writeFile(preview, encodeTga(image));
+            writeBakedFile(preview, encodeTga(image));
             std::printf("preview %d x %d: sky %.1f%%, wall %.1f%%, ground %.1f%%, roof %.1f%%\n",
                         image.width, image.height, 100 * stats.share(-1), 100 * stats.share(0),
                         100 * stats.share(1), 100 * stats.share(2));

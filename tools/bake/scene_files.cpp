@@ -54,5 +54,5 @@ fileContents(const SceneFiles& files) {
 void writeSceneFiles(const SceneFiles& files, const std::string& folder) {
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : fileContents(files))
-        writeFile(folder + "/" + name, bytes);
+        writeBakedFile(folder + "/" + name, bytes);
 }

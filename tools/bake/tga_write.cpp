@@ -31,7 +31,7 @@ std::vector<std::uint8_t> encodeTga(const RgbImage& image) {
     return out;
 }
 
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void writeBakedFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

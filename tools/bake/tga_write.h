@@ -9,4 +9,4 @@
 
 // The file's bytes: header, then b, g, r per pixel with the image's first row (t = 0) first.
 std::vector<std::uint8_t> encodeTga(const RgbImage& image);
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void writeBakedFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

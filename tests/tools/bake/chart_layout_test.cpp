@@ -1,5 +1,5 @@
 // Lightmap charts of imported meshes: no lumel shared, one lumel size, inside the atlas, padded.
-#include "tests/bake/mesh_shapes.h"
+#include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/chart_layout.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,6 @@ const char* const extensions[] = {"obj", "gltf", "glb", "ply", "stl", "dae", "fb
 constexpr int kinds = sizeof extensions / sizeof extensions[0];
 
 std::string names[kinds];
-const char* namePointers[kinds + 1];
 
 void check(bool condition) {
     if (!condition)
@@ -46,12 +45,10 @@ void checkScene(const PreparedModel& model) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    if (!namePointers[0]) {
+    if (names[0].empty()) {
         for (int k = 0; k < kinds; ++k) {
             names[k] = std::string("model.") + extensions[k];
-            namePointers[k] = names[k].c_str();
         }
-        clearScratchFolderAtExit(namePointers, kinds);
     }
     const std::string path = scratchFolder() + "/" + names[data[0] % kinds];
     FILE* out = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,5 @@
 // The light of an imported model: shadows, bounced light, emitters, glass, the file's lights.
-#include "tests/bake/mesh_shapes.h"
+#include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/mesh_light.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/bake/mesh_shapes.h"
+#include "tests/tools/bake/mesh_shapes.h"
 
 #include <algorithm>
 #include <array>
