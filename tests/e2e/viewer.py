@@ -136,7 +136,9 @@ class Viewer:
         viewer, given before it. data_dir gives the data files instead of the build's.
         before_start(viewer), when given, runs once the folder and the X server exist and the
         viewer has not started yet. wine: the Wine that runs the Windows program, None for the
-                 bin_dir=None, folder_suffix="", args=()):
+        Linux viewer; bin_dir: where the program and its data are, QUOR_BIN_DIR unless given;
+        folder_suffix ends the name of the viewer's folder; args follow the program on its
+        command line."""
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if wine else None
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-", suffix=folder_suffix, dir=drive_c)
         bin_dir = bin_dir or os.environ["QUOR_BIN_DIR"]
