@@ -43,6 +43,14 @@ int main(int argc, char** argv) {
     std::printf("layout %.3f s: %d charts, %d x %d, lumel size %g, fill %.1f%%\n", layout,
                 charts.chartCount, charts.width, charts.height, charts.lumelSize,
                 100 * charts.fill);
+    // Each stage's seconds, from its first report to its last.
+    auto stageStart = std::chrono::steady_clock::now();
+    light.progress = [&](const char* stage, double fraction) {
+        if (fraction == 0)
+            stageStart = std::chrono::steady_clock::now();
+        else if (fraction == 1)
+            std::printf("  %s %.3f s\n", stage, secondsSince(stageStart));
+    };
     start = std::chrono::steady_clock::now();
     RgbImage image = bakeMeshLightmap(scene, charts, light);
     const double bake = secondsSince(start);
