@@ -14,9 +14,12 @@ namespace {
 const float growCosine = std::cos(40.0f * 3.14159265f / 180);
 // Small charts left over by noise join a neighbour up to this angle.
 const float mergeCosine = std::cos(60.0f * 3.14159265f / 180);
-// A flattened triangle that faces this little along the chart's normal is split off.
-constexpr float keepCosine = 0.2f;
+// A flattened triangle facing further than 60 degrees from the chart's normal is split off: no
+// triangle keeps less than half its lumel density.
+constexpr float keepCosine = 0.5f;
 constexpr int smallChart = 3;
+// Charts of up to this many triangles may join a neighbour whole.
+constexpr std::size_t mergeLimit = 24;
 
 struct Mesh {
     std::vector<Vec3> normal; // unit front normals (0 for degenerate triangles)
@@ -189,6 +192,64 @@ std::vector<int> groupTriangles(const Mesh& mesh) {
             sums.push_back({});
         }
     }
+    // Then whole small charts join a larger neighbour whose mean normal all their triangles face
+    // near enough, smallest first, for a few rounds.
+    std::vector<std::vector<int>> members(charts);
+    for (int t = 0; t < n; ++t)
+        members[chartOf[t]].push_back(t);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<int> small;
+        for (int c = 0; c < charts; ++c)
+            if (!members[c].empty() && members[c].size() <= mergeLimit)
+                small.push_back(c);
+        std::stable_sort(small.begin(), small.end(),
+                         [&](int a, int b) { return members[a].size() < members[b].size(); });
+        bool changed = false;
+        for (int c : small) {
+            const std::size_t own = members[c].size();
+            if (own == 0 || own > mergeLimit)
+                continue;
+            int best = -1;
+            for (int t : members[c])
+                for (int m : mesh.neighbours(t)) {
+                    const int d = chartOf[m];
+                    if (d == c || d == best)
+                        continue;
+                    const std::size_t other = members[d].size();
+                    if (other < own || (other == own && d > c))
+                        continue;
+                    if (best >= 0 && (other < members[best].size() ||
+                                      (other == members[best].size() && d > best)))
+                        continue;
+                    const Vec3 mean = normalize(sums[d]);
+                    bool near = true;
+                    for (int u : members[c])
+                        near = near && (length(mesh.normal[u]) == 0 ||
+                                        dot(mesh.normal[u], mean) >= mergeCosine);
+                    if (near)
+                        best = d;
+                }
+            if (best < 0)
+                continue;
+            for (int t : members[c])
+                chartOf[t] = best;
+            members[best].insert(members[best].end(), members[c].begin(), members[c].end());
+            members[c].clear();
+            sums[best] = sums[best] + sums[c];
+            sums[c] = {};
+            changed = true;
+        }
+        if (!changed)
+            break;
+    }
+    // Chart numbers without gaps, in order of their first triangle.
+    std::vector<int> renumber(charts, -1);
+    int next = 0;
+    for (int t = 0; t < n; ++t) {
+        if (renumber[chartOf[t]] < 0)
+            renumber[chartOf[t]] = next++;
+        chartOf[t] = renumber[chartOf[t]];
+    }
     return chartOf;
 }
 
@@ -197,24 +258,26 @@ float cross2(Vec2 a, Vec2 b, Vec2 c) {
 }
 
 // Interiors of the two triangles meet: no edge of either separates them by more than eps.
+// In double precision, so that neighbours along an edge never seem to overlap.
 bool overlap(const std::array<Vec2, 3>& a, const std::array<Vec2, 3>& b, float eps) {
+    const double os = a[0].s, ot = a[0].t;
     for (const auto* tri : {&a, &b})
         for (int k = 0; k < 3; ++k) {
             Vec2 p = (*tri)[k], q = (*tri)[(k + 1) % 3];
-            Vec2 axis{q.t - p.t, p.s - q.s};
-            float len = std::hypot(axis.s, axis.t);
+            double as = static_cast<double>(q.t) - p.t, at = static_cast<double>(p.s) - q.s;
+            double len = std::hypot(as, at);
             if (len == 0)
                 continue;
-            auto project = [&](const std::array<Vec2, 3>& t, float& lo, float& hi) {
-                lo = 1e30f;
-                hi = -1e30f;
+            auto project = [&](const std::array<Vec2, 3>& t, double& lo, double& hi) {
+                lo = 1e300;
+                hi = -1e300;
                 for (Vec2 v : t) {
-                    float d = (v.s * axis.s + v.t * axis.t) / len;
+                    double d = ((v.s - os) * as + (v.t - ot) * at) / len;
                     lo = std::min(lo, d);
                     hi = std::max(hi, d);
                 }
             };
-            float alo, ahi, blo, bhi;
+            double alo, ahi, blo, bhi;
             project(a, alo, ahi);
             project(b, blo, bhi);
             if (ahi <= blo + eps || bhi <= alo + eps)
@@ -304,7 +367,7 @@ std::vector<int> flattenGroup(const std::vector<MeshTriangle>& triangles, const 
     };
     const float meanEdge = std::max(edge / group.size() * 1.5f, 1e-20f);
     OverlapGrid grid(meanEdge);
-    const float eps = meanEdge * 1e-4f;
+    const float eps = meanEdge * 1e-7f;
     std::vector<int> taken, rest;
     std::vector<std::array<Vec2, 3>> flat;
     // Breadth first over the group's own adjacency, from the seed.
@@ -339,7 +402,8 @@ std::vector<int> flattenGroup(const std::vector<MeshTriangle>& triangles, const 
     return rest;
 }
 
-// Turns the chart to its smallest bounding rectangle, wider than tall, from the origin.
+} // namespace
+
 void fitRectangle(FlatChart& chart) {
     std::vector<Vec2> points;
     for (const auto& f : chart.flat)
@@ -400,8 +464,6 @@ void fitRectangle(FlatChart& chart) {
             p = tall ? Vec2{p.t - lt, hs - p.s} : Vec2{p.s - ls, p.t - lt};
     chart.extent = tall ? Vec2{ht - lt, hs - ls} : Vec2{hs - ls, ht - lt};
 }
-
-} // namespace
 
 Vec3 frontNormal(const MeshTriangle& triangle) {
     return cross(triangle.p[2] - triangle.p[0], triangle.p[1] - triangle.p[0]);

@@ -16,6 +16,9 @@ struct FlatChart {
 // twice its area.
 Vec3 frontNormal(const MeshTriangle& triangle);
 
+// Turns the chart to its smallest bounding rectangle, wider than tall, from the origin.
+void fitRectangle(FlatChart& chart);
+
 // Every input triangle lands in exactly one chart; within a chart no two triangles overlap,
 // and every triangle keeps its facing. Charts are wider than tall.
 std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles);

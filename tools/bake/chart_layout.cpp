@@ -49,6 +49,33 @@ bool packAtlas(const std::vector<FlatChart>& charts, float lumelSize, int maxSiz
     return false;
 }
 
+// A chart far longer than the atlas is wide would leave most of it empty: it is cut across
+// into pieces no longer than `limit`, whole triangles by where their centres lie.
+std::vector<FlatChart> cutLongCharts(std::vector<FlatChart> charts, float limit) {
+    std::vector<FlatChart> out;
+    for (FlatChart& chart : charts) {
+        if (chart.extent.s <= limit || chart.triangles.size() < 2) {
+            out.push_back(std::move(chart));
+            continue;
+        }
+        const int pieces = static_cast<int>(std::ceil(chart.extent.s / limit));
+        std::vector<FlatChart> cut(static_cast<std::size_t>(pieces));
+        for (std::size_t k = 0; k < chart.triangles.size(); ++k) {
+            const auto& f = chart.flat[k];
+            float centre = (f[0].s + f[1].s + f[2].s) / 3;
+            int piece = std::clamp(static_cast<int>(centre / limit), 0, pieces - 1);
+            cut[piece].triangles.push_back(chart.triangles[k]);
+            cut[piece].flat.push_back(f);
+        }
+        for (FlatChart& piece : cut)
+            if (!piece.triangles.empty()) {
+                fitRectangle(piece);
+                out.push_back(std::move(piece));
+            }
+    }
+    return out;
+}
+
 std::string sizeText(float lumelSize) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", lumelSize);
@@ -61,7 +88,12 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
     if (triangles.empty())
         throw std::runtime_error("there are no triangles to lay out");
     const int maxSize = std::clamp(options.maxAtlasSize, smallestAtlas, maxAtlasSize);
-    const std::vector<FlatChart> charts = growCharts(triangles);
+    double area = 0;
+    for (const MeshTriangle& t : triangles)
+        area += length(frontNormal(t)) / 2;
+    // No chart much longer than the side of a square holding all the surface.
+    const std::vector<FlatChart> charts =
+        cutLongCharts(growCharts(triangles), static_cast<float>(1.5 * std::sqrt(area)));
 
     MeshCharts out;
     std::vector<ChartRect> placed;
@@ -74,9 +106,6 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
                                      sizeText(options.lumelSize));
         out.lumelSize = options.lumelSize;
     } else {
-        double area = 0;
-        for (const MeshTriangle& t : triangles)
-            area += length(frontNormal(t)) / 2;
         float size = std::max(finestLumel, static_cast<float>(std::sqrt(area / targetLumels)));
         if (!std::isfinite(size))
             throw std::runtime_error("the model's surface area is not a finite number");

@@ -31,7 +31,7 @@ struct MeshLight {
     Vec3 position;                                 // point and spot
     Vec3 direction{0, -1, 0};                      // spot and directional: where the light goes
     Vec3 color{1, 1, 1};                           // linear, intensity included
-    float constant = 1, linear = 0, quadratic = 0; // falloff 1 / (c + l d + q d^2)
+    float constant = 1, linear = 0, quadratic = 0; // falloff 1 / (c + l d + q d^2), d in metres
     float innerCone = 0, outerCone = 0;            // spot: half angles in radians
 };
 

@@ -57,8 +57,8 @@ void addGround(ModelGeometry& geometry, const Box& box) {
     const int material = static_cast<int>(scene.materials.size()) - 1;
     auto corner = [](float x, float z) { return Vec3{x, 0, z}; };
     const Vec3 quad[4] = {corner(x0, z0), corner(x1, z0), corner(x1, z1), corner(x0, z1)};
-    // Clockwise as seen from above: (x0,z0) -> (x0,z1) -> (x1,z1) with +z to the right of +x.
-    const int order[2][3] = {{0, 3, 2}, {0, 2, 1}};
+    // Clockwise as seen from above (+z is to the right of +x): (x0,z0) -> (x1,z0) -> (x1,z1).
+    const int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (const auto& o : order) {
         MeshTriangle tri;
         tri.material = material;

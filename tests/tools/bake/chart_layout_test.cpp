@@ -22,24 +22,25 @@ Flat inLumels(const MeshCharts& charts, std::size_t t) {
     return f;
 }
 
-// Separating axes of two convex polygons; touching along an edge or corner is no overlap.
+// Separating axes of two convex polygons; touching along an edge or corner, or overlapping by
+// less than the rounding of stored coordinates, is no overlap.
 bool convexOverlap(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
-    constexpr float eps = 1e-4f;
+    constexpr double eps = 1e-3;
     for (const auto* poly : {&a, &b})
         for (std::size_t k = 0; k < poly->size(); ++k) {
             Vec2 p = (*poly)[k], q = (*poly)[(k + 1) % poly->size()];
-            Vec2 axis{q.t - p.t, p.s - q.s};
-            float len = std::hypot(axis.s, axis.t);
-            if (len < 1e-12f)
+            double as = static_cast<double>(q.t) - p.t, at = static_cast<double>(p.s) - q.s;
+            double len = std::hypot(as, at);
+            if (len < 1e-12)
                 continue;
-            float alo = 1e30f, ahi = -1e30f, blo = 1e30f, bhi = -1e30f;
+            double alo = 1e300, ahi = -1e300, blo = 1e300, bhi = -1e300;
             for (Vec2 v : a) {
-                float d = (v.s * axis.s + v.t * axis.t) / len;
+                double d = (v.s * as + v.t * at) / len;
                 alo = std::min(alo, d);
                 ahi = std::max(ahi, d);
             }
             for (Vec2 v : b) {
-                float d = (v.s * axis.s + v.t * axis.t) / len;
+                double d = (v.s * as + v.t * at) / len;
                 blo = std::min(blo, d);
                 bhi = std::max(bhi, d);
             }
@@ -166,7 +167,8 @@ TEST(ChartLayout, MeshesOfSeveralKindsKeepEveryGuarantee) {
         {"two boxes", twoBoxes, 12, 12, 0},
         {"sphere", sphere({0, 0, 0}, 30, 3), 6, 60, 0},
         {"dense noisy surface", grid(120, 400, 0.35f), 1, 600, 0},
-        {"long thin strip", strip(3000, 2, 300), 1, 1, 0},
+        {"rough organic surface", grid(60, 200, 1.2f), 2, 7200 / 5, 0},
+        {"long thin strip", strip(3000, 2, 300), 2, 40, 0},
         {"flat floor", grid(100, 500), 1, 1, 0},
         {"two-sided plane", twoSided, 2, 2, 0},
     };

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const extensions[] = {"obj", "gltf", "glb", "ply", "stl", "dae", "fbx",
-                                  "3ds", "off", "blend", "x", "ifc"};
+const char* const extensions[] = {"obj", "gltf", "glb", "ply",   "stl", "dae",
+                                  "fbx", "3ds",  "off", "blend", "x",   "ifc"};
 constexpr int kinds = sizeof extensions / sizeof extensions[0];
 
 std::string names[kinds];

@@ -150,6 +150,11 @@ TEST(Place, RealSizeStandingOnTheGroundFramedFromTheStart) {
         EXPECT_FALSE(framedFromStart(nearer));
         // The ground: two triangles at y = 0 under the start position and the model.
         EXPECT_EQ(countMaterial(g.scene, "ground"), 2);
+        for (const MeshTriangle& t : g.scene.triangles) {
+            if (g.scene.materials[t.material].name == "ground") {
+                EXPECT_GT(clockwiseNormal(t).y, 0.99f) << "the ground is seen from above";
+            }
+        }
         const Box ground = boundingBox(g.scene.triangles);
         EXPECT_LT(ground.lo.x, startEyeX);
         EXPECT_LE(ground.lo.z, box.lo.z);
