@@ -25,6 +25,9 @@ def installed_version():
 class PackageTest(ViewerTestCase):
     @classmethod
     def setUpClass(cls):
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+            if "QUOR_SANITIZE:BOOL=ON" in f.read():
+                raise unittest.SkipTest("a sanitizer build needs its runtime: it is not packaged")
         cls.folder = tempfile.mkdtemp(prefix="quor-package-")
         made = run([os.path.join(SOURCE_DIR, "scripts", "package"), cls.folder, BUILD_DIR])
         if made.returncode != 0:
