@@ -127,16 +127,38 @@ int virtualKeyFromKeysym(KeySym keysym) {
     return found == table.end() ? 0 : found->second;
 }
 
-int virtualKeyFromEvent(Display* display, const XKeyEvent& event) {
-    const KeyCode keycode = KeyCode(event.keycode);
+namespace {
+
+int virtualKeyFromKeycode(Display* display, KeyCode keycode, bool numLockOn) {
     KeySym keysym = XkbKeycodeToKeysym(display, keycode, 0, 0);
-    if (isKeypad(keysym)) {
-        const unsigned numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
-        if (numLock && (event.state & numLock)) {
-            const KeySym digit = XkbKeycodeToKeysym(display, keycode, 0, 1);
-            if (isKeypad(digit))
-                keysym = digit;
-        }
+    if (numLockOn && isKeypad(keysym)) {
+        const KeySym digit = XkbKeycodeToKeysym(display, keycode, 0, 1);
+        if (isKeypad(digit))
+            keysym = digit;
     }
     return virtualKeyFromKeysym(keysym);
+}
+
+} // namespace
+
+int virtualKeyFromEvent(Display* display, const XKeyEvent& event) {
+    const KeyCode keycode = KeyCode(event.keycode);
+    bool numLockOn = false;
+    if (isKeypad(XkbKeycodeToKeysym(display, keycode, 0, 0))) {
+        const unsigned numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+        numLockOn = numLock && (event.state & numLock);
+    }
+    return virtualKeyFromKeycode(display, keycode, numLockOn);
+}
+
+bool keymapHoldsVirtualKey(Display* display, const char* keymap, int virtualKey) {
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if (!(keymap[keycode / 8] & (1 << (keycode % 8))))
+            continue;
+        // NumLock may have changed while the key-downs went elsewhere: either meaning counts.
+        for (const bool numLockOn : {false, true})
+            if (virtualKeyFromKeycode(display, KeyCode(keycode), numLockOn) == virtualKey)
+                return true;
+    }
+    return false;
 }

@@ -10,3 +10,7 @@ int virtualKeyFromKeysym(KeySym keysym);
 // The virtual-key code of a key event: the key's unshifted keysym, except that keypad keys
 // give their digit keysyms while NumLock is on.
 int virtualKeyFromEvent(Display* display, const XKeyEvent& event);
+
+// True when the keyboard's key map (32 bytes, a bit for each keycode, as in KeymapNotify)
+// has a key down that gives the virtual-key code, with NumLock on or off.
+bool keymapHoldsVirtualKey(Display* display, const char* keymap, int virtualKey);

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr long windowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                                 ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
-                                 ExposureMask | FocusChangeMask | PropertyChangeMask;
+constexpr long windowEventMask =
+    KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+    StructureNotifyMask | ExposureMask | FocusChangeMask | PropertyChangeMask | KeymapStateMask;
 
 // How long show() waits for the window to be mapped.
 constexpr auto mapTimeout = std::chrono::seconds(5);
@@ -287,6 +287,12 @@ bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, Wi
         *out = {WindowEvent::FocusLost};
         return event.xfocus.detail != NotifyInferior;
     }
+    case KeymapNotify: {
+        // Follows every FocusIn: the keys held as the focus came back.
+        *out = {WindowEvent::Keymap};
+        std::memcpy(out->keymap, event.xkeymap.key_vector, sizeof out->keymap);
+        return true;
+    }
     case UnmapNotify: {
         // An unmapped window (minimized, say) cannot have the keyboard either.
         dc.mapped = false;
@@ -327,12 +333,17 @@ bool nextX11WindowEvent(DeviceContext& dc, WindowEvent* event) {
     while (dc.window && XPending(display)) {
         XEvent xevent;
         XNextEvent(display, &xevent);
-        if (xevent.xany.window != dc.window)
+        // A KeymapNotify names no window of its own; only this window asks for one.
+        if (xevent.xany.window != dc.window && xevent.type != KeymapNotify)
             continue; // a popup's or a message box's leftovers
         if (translateEvent(display, dc, xevent, event))
             return true;
     }
     return false;
+}
+
+bool x11KeymapHolds(const WindowEvent& event, int virtualKey) {
+    return keymapHoldsVirtualKey(x11Display(), event.keymap, virtualKey);
 }
 
 bool x11DisplayAvailable() {

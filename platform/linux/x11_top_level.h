@@ -7,9 +7,11 @@
 
 // One window event in the viewer's terms.
 struct WindowEvent {
-    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove, FocusLost } kind;
+    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove, FocusLost, Keymap };
+    Kind kind;
     int code = 0; // virtual-key code, or button code (1 left, 2 right, 4 middle)
     int x = 0, y = 0;
+    char keymap[32] = {}; // Keymap: the keys down as the focus came in, a bit per keycode
 };
 
 // True when the X display could be opened.
@@ -42,3 +44,6 @@ bool isX11WindowMinimized(const DeviceContext& dc);
 // none is pending. Events of other windows are dropped. An Unload is the last event: the
 // caller destroys the window after handling it.
 bool nextX11WindowEvent(DeviceContext& dc, WindowEvent* event);
+
+// True when a Keymap event's key map has a key down that gives the virtual-key code.
+bool x11KeymapHolds(const WindowEvent& event, int virtualKey);

@@ -1,12 +1,14 @@
 // The viewer's window: the device context it owns and the pump that reports its events.
 #include "platform/window.h"
 
+#include "platform/held_keys.h"
 #include "platform/linux/x11_device_context.h"
 #include "platform/linux/x11_fullscreen.h"
 #include "platform/linux/x11_top_level.h"
 
 struct Window::Impl {
     DeviceContext dc;
+    HeldKeys held; // reported down and not up yet
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -78,9 +80,11 @@ void Window::pump(WindowEvents& events) {
     while (nextX11WindowEvent(impl_->dc, &event)) {
         switch (event.kind) {
         case WindowEvent::KeyDown:
+            impl_->held.press(event.code);
             events.onKeyDown(event.code);
             break;
         case WindowEvent::KeyUp:
+            impl_->held.release(event.code);
             events.onKeyUp(event.code);
             break;
         case WindowEvent::MouseUp:
@@ -96,7 +100,13 @@ void Window::pump(WindowEvents& events) {
             events.onResize();
             break;
         case WindowEvent::FocusLost:
+            impl_->held.clear();
             events.onFocusLost();
+            break;
+        case WindowEvent::Keymap:
+            // A key let go while the key-ups went elsewhere is up now.
+            impl_->held.reconcile([&](int key) { return x11KeymapHolds(event, key); },
+                                  [&](int key) { events.onKeyUp(key); });
             break;
         case WindowEvent::Unload:
             events.onUnload();

@@ -2,6 +2,7 @@
 // procedure that reports the messages to the form's handlers.
 #include "platform/window.h"
 
+#include "platform/held_keys.h"
 #include "platform/keys.h"
 #include "platform/windows/win32_window_size.h"
 
@@ -82,9 +83,11 @@ struct Window::Impl {
     int maxClientHeight = 0;
     bool fullscreen = false; // made full screen with setFullscreen
     RECT windowedRect{};     // where the window last was as a window, to go back to
+    HeldKeys held;           // reported down and not up yet
 
     bool coversMonitor() const;
     void noteWindowedRect();
+    void releaseKeysLetGo();
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -154,6 +157,17 @@ void Window::Impl::noteWindowedRect() {
         GetWindowRect(hwnd, &windowedRect);
 }
 
+// A key-up that went to another window leaves no trace here when the system folds away a
+// focus change undone at once (Wine does, when it reads the focus-out after the focus came
+// back): the keyboard's own state tells.
+void Window::Impl::releaseKeysLetGo() {
+    held.reconcile([](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; },
+                   [this](int key) {
+                       if (events)
+                           events->onKeyUp(key);
+                   });
+}
+
 LRESULT CALLBACK Window::Impl::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -203,14 +217,22 @@ LRESULT Window::Impl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (events) {
         switch (message) {
         case WM_KEYDOWN:
+            if (GetFocus() != hwnd)
+                return 0; // a repeat queued before the focus left: its key-up goes elsewhere
+            held.press(int(wParam));
             events->onKeyDown(int(wParam));
             return 0;
         case WM_KEYUP:
+            held.release(int(wParam));
             events->onKeyUp(int(wParam));
             return 0;
         case WM_KILLFOCUS:
+            held.clear();
             events->onFocusLost();
             return 0;
+        case WM_SETFOCUS:
+            releaseKeysLetGo(); // let go while the focus was away
+            break;
         case WM_LBUTTONDOWN:
             SetCapture(hwnd); // a drag's moves and release reach the window past its edge too
             events->onMouseDown(1, x, y);
@@ -362,4 +384,6 @@ void Window::pump(WindowEvents& events) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    if (impl_->hwnd)
+        impl_->releaseKeysLetGo(); // no system call while no key is held
 }

@@ -1,12 +1,13 @@
 """The baked scene as a person sees it: the first frame, walking, turning, the menu."""
 
 import os
+import signal
 import time
 import unittest
 
 from Xlib import X
 
-from viewer import (Viewer, ViewerTestCase, is_clear, luminance, near, push, same_scene,
+from viewer import (WINE, Viewer, ViewerTestCase, is_clear, luminance, near, push, same_scene,
                     shift_between, wait_for, wait_for_lasting_rest, wait_for_still, walk_until)
 
 WHITE = (255, 255, 255)
@@ -126,6 +127,43 @@ class MenuTest(ViewerTestCase):
             v.key_up("d")  # reaches the other window
             v.focus()
             wait_for_lasting_rest(v)  # a held d would turn the view for ever
+
+    def focus_away_and_back_while_stopped(self, v, let_go):
+        """d held in the viewer's window until the view turns; then, while the program stands
+        still (as on a busy machine), the focus goes to another window, d is let go there when
+        let_go says so, and the focus comes back: the program reads the focus change only once
+        it has been undone (Wine then reports neither half of it)."""
+        start = wait_for_still(v)
+        v.key_down("d")
+        wait_for(lambda: v.screenshot().difference(start) > 3, what="the view to turn")
+        os.kill(v.proc.pid, signal.SIGSTOP)
+        try:
+            self.focus_another_window(v)
+            if let_go:
+                v.key_up("d")  # reaches the other window
+            v.focus()
+        finally:
+            os.kill(v.proc.pid, signal.SIGCONT)
+
+    def test_a_key_let_go_in_another_window_while_the_viewer_stood_still_does_not_stay_held(self):
+        with Viewer() as v:
+            self.focus_away_and_back_while_stopped(v, let_go=True)
+            assert_stays_at_rest(self, v)  # a held d would turn the view for ever
+
+    @unittest.skipUnless(WINE, "the Linux viewer sees the focus leave, and every key with it")
+    def test_a_key_still_held_when_the_focus_comes_back_unseen_keeps_acting(self):
+        with Viewer() as v:
+            try:
+                self.focus_away_and_back_while_stopped(v, let_go=False)
+                # Past any glide of a turn that ended: the view still turns.
+                end = time.monotonic() + 1.0
+                while time.monotonic() < end:
+                    v.wait_for_drawing()
+                now = v.screenshot()
+                wait_for(lambda: v.screenshot().difference(now) > 3, what="the view to turn on")
+            finally:
+                v.key_up("d")
+            assert_stays_at_rest(self, v)
 
     def test_a_key_held_while_another_window_takes_the_focus_stops_acting(self):
         with Viewer() as v:

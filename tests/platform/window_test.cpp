@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -297,6 +298,48 @@ TEST_F(WindowTest, FocusGoingElsewhereIsReportedOnce) {
     pumpUntilTrue([&] { return false; }, 50);
     EXPECT_EQ(events.focusLosses, 1) << "taking the focus back is no loss";
     driver.destroy(other);
+}
+
+// The log without the auto-repeats of a held key: keys held for long on a busy machine repeat.
+std::vector<std::string> withoutRepeats(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    std::vector<std::string> down;
+    for (const std::string& line : log) {
+        if (line.rfind("down ", 0) == 0) {
+            if (std::find(down.begin(), down.end(), line) != down.end())
+                continue;
+            down.push_back(line);
+        } else if (line.rfind("up ", 0) == 0) {
+            down.erase(std::remove(down.begin(), down.end(), "down " + line.substr(3)), down.end());
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(WindowTest, AKeyTheKeyMapNoLongerHoldsIsLetGoAndOneStillDownStaysHeld) {
+    window->show(events);
+    pumpUntilTrue([&] { return false; }, 50); // what showing raised
+    driver.keyDown(XK_d);
+    driver.keyDown(XK_Right);
+    driver.sync();
+    pumpUntilTrue([&] { return withoutRepeats(events.log).size() == 2; });
+    // The key map as the focus comes back: d was let go while its key-up went elsewhere.
+    driver.sendKeymap(xid(), {XK_Right});
+    pumpUntilTrue([&] { return withoutRepeats(events.log).size() == 3; });
+    pumpUntilTrue([&] { return false; }, 50); // nothing more
+    EXPECT_EQ(withoutRepeats(events.log),
+              (std::vector<std::string>{"down 68", "down 39", "up 68"}));
+    // Only Right is held now: a key map without it lets it go, once.
+    driver.sendKeymap(xid(), {});
+    driver.sendKeymap(xid(), {});
+    pumpUntilTrue([&] { return withoutRepeats(events.log).size() == 4; });
+    pumpUntilTrue([&] { return false; }, 50);
+    EXPECT_EQ(withoutRepeats(events.log),
+              (std::vector<std::string>{"down 68", "down 39", "up 68", "up 39"}));
+    driver.keyUp(XK_Right);
+    driver.keyUp(XK_d);
+    driver.sync();
 }
 
 TEST_F(WindowTest, LargestSizeIsAdvertisedAndAResizeBeyondItIsSetBack) {

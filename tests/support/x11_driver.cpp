@@ -168,6 +168,18 @@ void X11Driver::sendDeleteWindow(unsigned long window) {
     XSync(dpy(display_), False);
 }
 
+void X11Driver::sendKeymap(unsigned long window, std::initializer_list<unsigned long> keysymsDown) {
+    XEvent event{};
+    event.xkeymap.type = KeymapNotify;
+    event.xkeymap.window = window;
+    for (const unsigned long keysym : keysymsDown) {
+        const KeyCode keycode = XKeysymToKeycode(dpy(display_), keysym);
+        event.xkeymap.key_vector[keycode / 8] |= char(1 << (keycode % 8));
+    }
+    XSendEvent(dpy(display_), window, False, KeymapStateMask, &event);
+    XSync(dpy(display_), False);
+}
+
 void X11Driver::setWmState(unsigned long window, long state) {
     const Atom wmState = XInternAtom(dpy(display_), "WM_STATE", False);
     const long data[2] = {state, None};

@@ -2,6 +2,7 @@
 // user and a window manager would. Free of X headers (see platform/linux/x11_device_context.h).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 class X11Driver {
@@ -37,6 +38,8 @@ class X11Driver {
 
     // As a window manager does when the close box is clicked.
     void sendDeleteWindow(unsigned long window);
+    // The KeymapNotify that follows a FocusIn, with only these keys down.
+    void sendKeymap(unsigned long window, std::initializer_list<unsigned long> keysymsDown);
     // As a window manager does when the window is minimized: WM_STATE IconicState and unmap.
     void setWmState(unsigned long window, long state);
     void unmap(unsigned long window);
