@@ -1,6 +1,7 @@
 """The Debian package: what it holds, what Debian's checker says of it, and a real install,
 run and removal on this machine."""
 
+import fcntl
 import os
 import shutil
 import subprocess
@@ -87,6 +88,10 @@ class PackageTest(ViewerTestCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
     def test_apt_installs_it_the_viewer_runs_and_removal_leaves_nothing(self):
+        # One install at a time on this machine, from this build tree or any other.
+        lock = open(os.path.join(tempfile.gettempdir(), "quor-package-test.lock"), "w")
+        self.addCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX)
         if installed_version():
             self.skipTest("a quor package is installed on this machine already")
         installed = run(["apt-get", "install", "-y", self.deb],
