@@ -159,12 +159,7 @@ bool FrmMain::runPass() {
     }
     if (screenshotPending_) {
         screenshotPending_ = false;
-        const FilePlaces& places = filePlaces();
-        if (places.perUser) {
-            makeUserFolder(places.picturesFolder);
-        }
-        postNotice(
-            saveScreenshot(places.picturesFolder, window_->clientWidth(), window_->clientHeight()));
+        postNotice(saveFrame());
     }
     // After the picture, which holds the scene and not what the program says about it.
     if (!notices_.empty()) {
@@ -191,6 +186,17 @@ void FrmMain::writeLog(std::string_view message) const {
         makeUserFolder(places.logFolder);
     }
     ::writeLog(places.logFolder, message);
+}
+
+std::string FrmMain::saveFrame() {
+    const FilePlaces& places = filePlaces();
+    const std::string& folder = places.picturesFolder;
+    if (places.perUser && !folder.empty() && !makeUserFolder(folder)) {
+        const std::string outcome = "no picture saved: cannot make the folder " + folder;
+        std::fprintf(stderr, "quor: %s\n", outcome.c_str());
+        return outcome;
+    }
+    return saveScreenshot(folder, window_->clientWidth(), window_->clientHeight());
 }
 
 const FilePlaces& FrmMain::filePlaces() const {

@@ -84,6 +84,7 @@ class FrmMain final : public WindowEvents {
   private:
     [[noreturn]] void shutdown();
     void onCommandKey(int virtualKey); // the first key-down of a press, not its repeats
+    std::string saveFrame(); // F12's picture, in the place for pictures; says what happened
 
     std::string folder_;
     mutable std::optional<FilePlaces> places_;

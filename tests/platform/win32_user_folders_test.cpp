@@ -1,5 +1,6 @@
 // The per-user folders on Windows: the shell's known folders, made and probed.
 #include "platform/user_folders.h"
+#include "platform/winapi.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
