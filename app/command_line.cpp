@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "platform/system.h"
+#include "platform/user_folders.h"
 
 #include <string_view>
 
@@ -27,6 +28,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
+namespace {
+
+std::string orNone(const std::string& folder) {
+    return folder.empty() ? "(nowhere: no home folder is known)" : folder;
+}
+
+} // namespace
+
 std::string usageText(const std::string& programFolder) {
     return "Usage: quor [DIR] [--help | --version]\n"
            "Opens a window with a small walled courtyard and its gabled hall, drawn with\n"
@@ -41,7 +50,7 @@ std::string usageText(const std::string& programFolder) {
            "  Page Down, keypad +     sink\n"
            "  left button drag        look around\n"
            "  F11                     full screen on, off\n"
-           "  F12                     save the frame as a PNG in the scene's folder\n"
+           "  F12                     save the frame as a PNG (see Files)\n"
            "  F1                      show, hide the key list\n"
            "  Escape                  quit\n"
            "A right click opens a menu: Lighting (GL lighting; only the frame-rate text shows\n"
@@ -54,8 +63,16 @@ std::string usageText(const std::string& programFolder) {
            ".\n"
            "A Textures.txt there names the base textures instead, one TGA file of the folder a\n"
            "line: line 1 is texture id 0, and so on, at most 256.\n"
-           "Log: lines about textures that could not be loaded are appended to Log.txt in the\n"
-           "same folder.\n"
+           "Files: lines about textures that could not be loaded are appended to Log.txt in\n"
+           "that folder, and F12 saves quor-YYYYMMDD-HHMMSS.png there. Where the folder cannot\n"
+           "be written (an installed copy), Log.txt goes to\n"
+           "  " +
+           orNone(userStateFolder()) +
+           "\n"
+           "and the pictures to\n"
+           "  " +
+           orNone(userPicturesFolder()) +
+           "\n"
            "\n"
            "  DIR         read the scene from the folder DIR and write Log.txt there\n"
            "  --help      show this text\n"

@@ -16,7 +16,8 @@ struct CommandLine {
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The usage text: what the viewer shows, its keys and menu, and where it reads its data and
-// writes its log (DIR, or the program's folder).
+// writes its log and pictures (DIR, or the program's folder; the user's own folders when that
+// cannot be written).
 std::string usageText(const std::string& programFolder);
 
 // "quor VERSION".

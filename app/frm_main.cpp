@@ -9,8 +9,10 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/system.h"
+#include "platform/user_folders.h"
 #include "render/fps_overlay.h"
 #include "render/help_overlay.h"
+#include "render/notice_overlay.h"
 #include "render/renderer.h"
 #include "render/start_view.h"
 #include "scene/file_names.h"
@@ -25,6 +27,15 @@ namespace {
 
 constexpr int leftButton = 1;
 constexpr int rightButton = 2;
+
+// "1 texture ...", "2 textures ...".
+std::string texturesLostText(int count, const std::string& logFolder, bool logged) {
+    std::string text =
+        std::to_string(count) + (count == 1 ? " texture" : " textures") + " could not be loaded";
+    if (logged && !logFolder.empty())
+        text += ": see " + joinPath(logFolder, "Log.txt");
+    return text;
+}
 
 bool fail(const std::string& what) {
     const std::string line = "quor: " + what;
@@ -95,18 +106,40 @@ bool FrmMain::openSurface() {
 
 void FrmMain::loadScene() {
     applyFixedGlState();
-    const LogSink log = [this](std::string_view message) { writeLog(message); };
+    bool logged = false;
+    const LogSink log = [this, &logged](std::string_view message) {
+        logged = true;
+        writeLog(message);
+    };
     const TextureList list = readTextureList(folder_);
     for (const std::string& problem : list.problems) {
         log(problem);
     }
+    int lost = 0;
+    // A file that ends before its pixels do is no failure, and the log has no line for it.
+    const auto load = [&](const std::string& file) {
+        const std::string path = joinPath(folder_, file);
+        bool endsEarly = false;
+        const std::uint32_t name = loadTextureTGA(path, log, &endsEarly);
+        lost += name == 0 ? 1 : 0;
+        if (endsEarly) {
+            postNotice(path + " ends before its pixels do: the rest of the texture is black");
+        }
+        return name;
+    };
     for (std::size_t id = 0; id < list.files.size() && id < textures.size(); ++id) {
         if (!list.files[id].empty()) {
-            textures[id] = loadTextureTGA(joinPath(folder_, list.files[id]), log);
+            textures[id] = load(list.files[id]);
         }
     }
-    lightmaps[0] = loadTextureTGA(joinPath(folder_, lightmapFile), log);
+    lightmaps[0] = load(lightmapFile);
+    if (lost > 0) {
+        postNotice(texturesLostText(lost, filePlaces().logFolder, logged));
+    }
     loadGeometry(geometry, folder_);
+    if (geometry.vertexCount == 0) {
+        postNotice("no scene in " + folder_ + ": " + verticesFile + " is missing or empty");
+    }
     camera.camPos = startPosition;
     initClientActiveTexture();
     initGlutOnce();
@@ -126,7 +159,11 @@ bool FrmMain::runPass() {
     }
     if (screenshotPending_) {
         screenshotPending_ = false;
-        saveScreenshot(folder_, window_->clientWidth(), window_->clientHeight());
+        postNotice(saveFrame());
+    }
+    // After the picture, which holds the scene and not what the program says about it.
+    if (!notices_.empty()) {
+        drawNotices(notices_.shown(GetTickCount()));
     }
     SwapBuffers(window_->hdc());
     return true;
@@ -144,7 +181,33 @@ void FrmMain::shutdown() {
 }
 
 void FrmMain::writeLog(std::string_view message) const {
-    ::writeLog(folder_, message);
+    const FilePlaces& places = filePlaces();
+    if (places.perUser) {
+        makeUserFolder(places.logFolder);
+    }
+    ::writeLog(places.logFolder, message);
+}
+
+std::string FrmMain::saveFrame() {
+    const FilePlaces& places = filePlaces();
+    const std::string& folder = places.picturesFolder;
+    if (places.perUser && !folder.empty() && !makeUserFolder(folder)) {
+        const std::string outcome = "no picture saved: cannot make the folder " + folder;
+        std::fprintf(stderr, "quor: %s\n", outcome.c_str());
+        return outcome;
+    }
+    return saveScreenshot(folder, window_->clientWidth(), window_->clientHeight());
+}
+
+const FilePlaces& FrmMain::filePlaces() const {
+    if (!places_) {
+        places_ = findFilePlaces(folder_);
+    }
+    return *places_;
+}
+
+void FrmMain::postNotice(std::string text) {
+    notices_.post(std::move(text), GetTickCount());
 }
 
 void FrmMain::onKeyDown(int virtualKey) {

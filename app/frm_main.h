@@ -1,7 +1,9 @@
 // The main window: start-up, the main loop, window events and the two menu commands.
 #pragma once
 
+#include "app/file_places.h"
 #include "app/frame_timer.h"
+#include "app/notices.h"
 #include "platform/popup_menu.h"
 #include "platform/winapi.h"
 #include "platform/window.h"
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +24,8 @@ class FrmMain final : public WindowEvents {
     static constexpr int mnuLighting = 0;
     static constexpr int mnuWireframe = 1;
 
-    // The scene is read from sceneFolder, whose Log.txt the log appends to; without one, from the
-    // executable's folder.
+    // The scene is read from sceneFolder, whose Log.txt the log appends to (or the user's, when
+    // the folder cannot be written); without one, from the executable's folder.
     FrmMain();
     explicit FrmMain(std::string sceneFolder);
     ~FrmMain();
@@ -43,6 +46,11 @@ class FrmMain final : public WindowEvents {
 
     void writeLog(std::string_view message) const;
     const std::string& sceneFolder() const { return folder_; }
+    // Where the log and the pictures go, found when first asked for.
+    const FilePlaces& filePlaces() const;
+    // A short line over the scene for a few seconds from now.
+    void postNotice(std::string text);
+    Notices& notices() { return notices_; }
     Window* window() const { return window_.get(); }
     PopupMenu& contextMenu() { return mnuContextual_; }
 
@@ -76,8 +84,11 @@ class FrmMain final : public WindowEvents {
   private:
     [[noreturn]] void shutdown();
     void onCommandKey(int virtualKey); // the first key-down of a press, not its repeats
+    std::string saveFrame(); // F12's picture, in the place for pictures; says what happened
 
     std::string folder_;
+    mutable std::optional<FilePlaces> places_;
+    Notices notices_;
     std::unique_ptr<Window> window_;
     PopupMenu mnuContextual_;
     bool screenshotPending_ = false; // F12: the next frame is saved before it is swapped

@@ -53,6 +53,8 @@ void appendWholeLine(int fd, const std::string& line) {
 void writeLog(const std::string& folder, std::string_view message) {
     std::string line(message);
     writeOnce(STDERR_FILENO, line + "\n");
+    if (folder.empty())
+        return;
     const int fd = openLogFile(joinPath(folder, "Log.txt"));
     if (fd < 0)
         return;

@@ -6,5 +6,5 @@
 
 // Appends message and CR LF to folder/Log.txt, opening and closing the file, and writes the
 // message and a line feed to standard error. Only a regular (or missing) Log.txt is written, and
-// only whole lines.
+// only whole lines; an empty folder (there is no place for the log) writes standard error alone.
 void writeLog(const std::string& folder, std::string_view message);

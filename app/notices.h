@@ -14,6 +14,8 @@ class Notices {
     void post(std::string text, std::uint32_t tick);
     // The notices still shown at tick, oldest first; those whose time is over are dropped.
     const std::vector<std::string>& shown(std::uint32_t tick);
+    // No notice is left to show (none posted, or all dropped by shown).
+    bool empty() const { return texts_.empty(); }
 
   private:
     std::vector<std::string> texts_;

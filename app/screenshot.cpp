@@ -53,11 +53,20 @@ bool writeNewScreenshot(const std::string& folder, const std::tm& when, int widt
     return false;
 }
 
-void saveScreenshot(const std::string& folder, int width, int height) {
-    if (width <= 0 || height <= 0) {
-        std::fprintf(stderr, "quor: no picture saved: the window has no client area\n");
-        return;
-    }
+namespace {
+
+std::string told(std::string outcome) {
+    std::fprintf(stderr, "quor: %s\n", outcome.c_str());
+    return outcome;
+}
+
+} // namespace
+
+std::string saveScreenshot(const std::string& folder, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return told("no picture saved: the window has no client area");
+    if (folder.empty())
+        return told("no picture saved: there is no folder to save it in");
     // Rows of four bytes need no pack alignment.
     std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
     glReadBuffer(GL_BACK);
@@ -68,12 +77,9 @@ void saveScreenshot(const std::string& folder, int width, int height) {
     std::string path;
     std::string error;
     if (local && writeNewScreenshot(folder, *local, width, height,
-                                    topDownRgb(rgba, width, height).data(), path, error)) {
-        std::fprintf(stderr, "quor: picture saved as %s\n", path.c_str());
-    } else if (path.empty()) {
-        std::fprintf(stderr, "quor: no picture saved: every name for this second is taken in %s\n",
-                     folder.c_str());
-    } else {
-        std::fprintf(stderr, "quor: cannot save the picture %s: %s\n", path.c_str(), error.c_str());
-    }
+                                    topDownRgb(rgba, width, height).data(), path, error))
+        return told("picture saved as " + path);
+    if (path.empty())
+        return told("no picture saved: every name for this second is taken in " + folder);
+    return told("cannot save the picture " + path + ": " + error);
 }

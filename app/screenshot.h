@@ -1,4 +1,4 @@
-// F12's picture of the frame, saved beside the executable.
+// F12's picture of the frame, saved in the scene's folder or the user's pictures folder.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,6 @@ bool writeNewScreenshot(const std::string& folder, const std::tm& when, int widt
                         const std::uint8_t* rgbTopDown, std::string& path, std::string& error);
 
 // Saves the frame in the back buffer (drawn, not yet swapped) of a width x height client area
-// and names the file on standard error; a file that cannot be written gives one line saying
-// why, and nothing else happens.
-void saveScreenshot(const std::string& folder, int width, int height);
+// and returns what happened: "picture saved as PATH", or why no picture was saved. The same
+// text, after "quor: ", goes to standard error. An empty folder: there is no place for it.
+std::string saveScreenshot(const std::string& folder, int width, int height);

@@ -79,5 +79,5 @@ TgaFileResult readTgaFile(const std::string& path) {
     } // closed here, before the caller touches GL
     if (read.kind == Kind::failure)
         return failed(read.failure);
-    return {read.kind, std::move(read.image), {}};
+    return {read.kind, std::move(read.image), {}, read.endsEarly};
 }

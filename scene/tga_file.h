@@ -8,7 +8,8 @@
 struct TgaFileResult {
     TgaReadResult::Kind kind;
     std::optional<TgaImage> image;
-    std::string logLine; // the line for the log; empty unless kind is failure
+    std::string logLine;    // the line for the log; empty unless kind is failure
+    bool endsEarly = false; // the file ended before the image's pixels did
 };
 
 // Looks the path up, opens it, reads it by the rules of readTga and closes it, whatever the

@@ -89,9 +89,11 @@ TgaReadResult readTga(const TgaByteSource& source) {
     if (!pixels)
         return {Kind::failure, std::nullopt,
                 "cannot allocate " + std::to_string(layout.byteCount) + " bytes for the pixels"};
-    if (source(pixels.get(), static_cast<std::size_t>(layout.byteCount), error) < 0)
+    const std::int64_t got =
+        source(pixels.get(), static_cast<std::size_t>(layout.byteCount), error);
+    if (got < 0)
         return {Kind::failure, std::nullopt, "cannot read the pixels: " + error};
-    return {Kind::image, TgaImage{layout, std::move(pixels)}, {}};
+    return {Kind::image, TgaImage{layout, std::move(pixels)}, {}, got < layout.byteCount};
 }
 
 TgaReadResult decodeTga(std::span<const std::uint8_t> file) {

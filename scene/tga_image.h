@@ -68,6 +68,7 @@ struct TgaReadResult {
     enum class Kind { image, typeNotTaken, failure } kind;
     std::optional<TgaImage> image;
     std::string failure;
+    bool endsEarly = false; // an image whose file ended before its pixels did (the rest is 0)
 };
 
 // Copies the next bytes of a file into buffer, at most size of them, and returns how many (fewer

@@ -5,8 +5,10 @@
 
 #include <GL/gl.h>
 
-std::uint32_t loadTextureTGA(const std::string& path, const LogSink& log) {
+std::uint32_t loadTextureTGA(const std::string& path, const LogSink& log, bool* endsEarly) {
     TgaFileResult read = readTgaFile(path);
+    if (endsEarly)
+        *endsEarly = read.endsEarly;
     if (!read.image) {
         if (!read.logLine.empty() && log)
             log(read.logLine);

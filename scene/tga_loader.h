@@ -8,5 +8,8 @@
 
 using LogSink = std::function<void(std::string_view)>;
 
-// Returns the texture name, or 0 when no texture was made; failures go to log.
-std::uint32_t loadTextureTGA(const std::string& path, const LogSink& log);
+// Returns the texture name, or 0 when no texture was made; failures go to log. endsEarly, when
+// given, tells whether the file ended before the image's pixels did (they are made black then,
+// which is no failure and gives no log line).
+std::uint32_t loadTextureTGA(const std::string& path, const LogSink& log,
+                             bool* endsEarly = nullptr);

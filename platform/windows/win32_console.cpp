@@ -28,5 +28,9 @@ void useStartingConsole() {
 void showWhereStandardErrorIsUnseen(const std::string& text) {
     if (isGiven(STD_ERROR_HANDLE) || GetConsoleWindow() != nullptr)
         return;
-    MessageBoxA(nullptr, text.c_str(), "Quor", MB_OK | MB_ICONERROR);
+    // Without an owner the box could open behind other windows, or not come to the front at all
+    // under Wine, and the process would wait on a box nobody sees: it is made the foreground
+    // window and kept on top.
+    MessageBoxA(nullptr, text.c_str(), "Quor",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | MB_TASKMODAL);
 }

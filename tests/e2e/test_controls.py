@@ -166,18 +166,6 @@ class PictureTest(ViewerTestCase):
             self.assertNotEqual(paths[0], paths[1])
             self.assertTrue(all(os.path.isfile(p) for p in paths))
 
-    def test_a_folder_that_cannot_be_written_gives_one_line_and_the_viewer_goes_on(self):
-        with Viewer(read_only=True) as v:
-            wait_for_still(v)
-            v.tap("F12")
-            lines = self.saved(v, 1)
-            self.assertEqual(len(lines), 1, lines)
-            self.assertRegex(lines[0], r"^quor: cannot save the picture .*quor-\d{8}-\d{6}"
-                                       r"\.png: Permission denied$")
-            self.assertFalse([n for n in os.listdir(v.folder) if n.endswith(".png")])
-            show_help(v)  # still drawing, still answering keys
-            self.assertIsNone(v.proc.poll())
-
 
 class HelpTest(ViewerTestCase):
     def test_f1_shows_the_key_list_and_hides_it_again(self):

@@ -61,7 +61,10 @@ class OwnSceneTest(ViewerTestCase):
         files["Vertices.sng"] = b"".join(corner(t + 0) + corner(t + 2) + corner(t + 1)
                                          for t in (0, 3))
         with Viewer(with_data=False, files=files) as v:
-            self.assertGreater(wait_for_still(v).fraction(is_clear), 0.95)
+            # Above the notice of the lost textures, where the wall would be.
+            frame = wait_for_still(v)
+            self.assertGreater(frame.crop(0, 0, frame.width, frame.height // 2).fraction(is_clear),
+                               0.95)
 
     def test_a_larger_baked_variant_runs_from_its_own_folder(self):
         folder = tempfile.mkdtemp(prefix="quor-variant-")

@@ -58,8 +58,11 @@ class WindowTest(ViewerTestCase):
         with Viewer(with_data=False) as v:
             wait_for(lambda: near(v.screenshot().pixel(10, 10), CLEAR_RGB),
                      what="a frame in the clear colour")
-            # Everything but the frame-rate text is the clear colour.
-            self.assertGreater(v.screenshot().fraction(lambda p: near(p, CLEAR_RGB)), 0.97)
+            # Everything above the notices of what is missing and the frame-rate text is the
+            # clear colour.
+            frame = v.screenshot()
+            upper = frame.crop(0, 0, frame.width, frame.height // 2)
+            self.assertGreater(upper.fraction(lambda p: near(p, CLEAR_RGB)), 0.99)
 
     def test_escape_ends_the_process_with_status_0(self):
         with Viewer(with_data=False) as v:

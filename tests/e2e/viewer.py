@@ -129,7 +129,7 @@ class Viewer:
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
                  read_only=False, launcher=(), data_dir=None, before_start=None, wine=WINE,
-                 bin_dir=None, folder_suffix="", args=()):
+                 bin_dir=None, folder_suffix="", args=(), env=None):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
         user nobody, for whom the folder is read-only too). launcher: a command that runs the
@@ -138,7 +138,7 @@ class Viewer:
         viewer has not started yet. wine: the Wine that runs the Windows program, None for the
         Linux viewer; bin_dir: where the program and its data are, QUOR_BIN_DIR unless given;
         folder_suffix ends the name of the viewer's folder; args follow the program on its
-        command line."""
+        command line; env: variables to set for it (None for one to unset)."""
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if wine else None
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-", suffix=folder_suffix, dir=drive_c)
         bin_dir = bin_dir or os.environ["QUOR_BIN_DIR"]
@@ -162,7 +162,13 @@ class Viewer:
             before_start(self)
         # Standard error goes to a file outside the viewer's folder.
         self.stderr = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen(command, env=self.xvfb.env, cwd="/",
+        environment = dict(self.xvfb.env)
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        self.proc = subprocess.Popen(command, env=environment, cwd="/",
                                      stdout=subprocess.DEVNULL, stderr=self.stderr)
         try:
             # Wine starts more slowly, the more so while other programs start in its prefix.

@@ -154,6 +154,22 @@ TEST(DecodeTga, MissingPixelsStayZeroAndExtraBytesAreIgnored) {
     EXPECT_EQ(pixelsOf(*more.image), (Bytes{1, 2, 3}));
 }
 
+// Only an image whose file ends before its pixels do says so; extra bytes say nothing.
+TEST(DecodeTga, SaysWhenTheFileEndsBeforeThePixelsDo) {
+    const struct {
+        std::size_t pixelBytes;
+        bool endsEarly;
+    } cases[] = {{0, true}, {1, true}, {11, true}, {12, false}, {13, false}};
+    for (const auto& c : cases) {
+        const TgaReadResult r = decode({.pixels = countingBytes(c.pixelBytes)});
+        ASSERT_EQ(r.kind, Kind::image) << c.pixelBytes;
+        EXPECT_EQ(r.endsEarly, c.endsEarly) << c.pixelBytes << " of 12 pixel bytes";
+    }
+    // An image ID is read as pixels: it does not make the file short.
+    EXPECT_TRUE(decode({.id = {7}, .pixels = countingBytes(10)}).endsEarly);
+    EXPECT_FALSE(decode({.id = {7}, .pixels = countingBytes(11)}).endsEarly);
+}
+
 TEST(DecodeTga, ImageTypesOtherThanTwoAndThreeAreNotTaken) {
     for (int type : {0, 1, 9, 10, 11, 32, 255}) {
         const TgaReadResult r =
@@ -258,11 +274,14 @@ TEST_F(ReadTgaFile, ReadsTruncatedAndShiftedFiles) {
         read(write("header.tga", tgaBytes({.width = 4, .height = 4, .depth = 32})));
     ASSERT_TRUE(header.image);
     EXPECT_EQ(pixelsOf(*header.image), Bytes(64, 0));
+    EXPECT_TRUE(header.endsEarly);
+    EXPECT_EQ(header.logLine, "");
 
     TgaFileResult shifted = read(write(
         "id.tga", tgaBytes({.width = 1, .height = 2, .id = {7}, .pixels = countingBytes(6)})));
     ASSERT_TRUE(shifted.image);
     EXPECT_EQ(pixelsOf(*shifted.image), (Bytes{7, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(shifted.endsEarly);
 }
 
 TEST_F(ReadTgaFile, ReadErrorIsDescribed) {
