@@ -120,9 +120,9 @@ bool FrmMain::runPass() {
     updateFrameTimer(timer);
     updateCamera(camera, keys, aspect, frameTimeFactor(timer));
     drawScene(geometry, textures, lightmaps);
-    drawFps(timer.fps);
+    drawFps(timer.fps, overlayScale_);
     if (helpShown) {
-        drawHelp();
+        drawHelp(overlayScale_);
     }
     if (screenshotPending_) {
         screenshotPending_ = false;
@@ -220,6 +220,7 @@ void FrmMain::onMouseMove(int x, int y) {
 }
 
 void FrmMain::onResize() {
+    overlayScale_ = OverlayScale(window_->dpi()); // a move to another monitor may change it
     if (window_->isMinimized()) {
         return;
     }

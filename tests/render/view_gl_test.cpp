@@ -169,7 +169,7 @@ class OverlayGl : public ViewGl {
 };
 
 TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
-    drawFps(59.96);
+    drawFps(59.96, OverlayScale());
 
     expectMatricesAsFoundAndDepthTestOn();
     GLfloat colour[4];
@@ -199,7 +199,7 @@ TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
 
 TEST_F(OverlayGl, WithLightingTheTextIsTheAmbientGrey) {
     glEnable(GL_LIGHTING);
-    drawFps(0);
+    drawFps(0, OverlayScale());
     glDisable(GL_LIGHTING);
     const Ink found = ink();
     EXPECT_GT(found.pixels, 20);
@@ -212,7 +212,7 @@ TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    drawHelp();
+    drawHelp(OverlayScale());
 
     expectMatricesAsFoundAndDepthTestOn();
     EXPECT_TRUE(glIsOn(GL_LIGHTING));
@@ -247,14 +247,14 @@ TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn
 }
 
 TEST_F(OverlayGl, NoticesStandAboveTheFrameRateRowWrappedToTheWindow) {
-    drawNotices({});
+    drawNotices({}, OverlayScale());
     EXPECT_EQ(ink().pixels, 0) << "no notice, nothing drawn";
 
     glEnable(GL_LIGHTING);
     const std::string notices[] = {
         "picture saved as /home/someone/a/folder/with/a/long/name/quor-20261224-101500.png",
         "2 textures could not be loaded: see Log.txt"};
-    drawNotices(notices);
+    drawNotices(notices, OverlayScale());
     expectMatricesAsFoundAndDepthTestOn();
     EXPECT_TRUE(glIsOn(GL_LIGHTING));
     glDisable(GL_LIGHTING);
@@ -274,15 +274,16 @@ TEST_F(OverlayGl, NoticesStandAboveTheFrameRateRowWrappedToTheWindow) {
     EXPECT_GT(white, 300);
     EXPECT_EQ(outside, 0);
     // One row of 12 pixels per wrapped line, the panel's padding of 4 above and below.
-    const std::size_t rows = wrapText(notices[0], GlTestContext::width - 20).size() +
-                             wrapText(notices[1], GlTestContext::width - 20).size();
+    const std::size_t rows =
+        wrapText(OverlayScale(), notices[0], GlTestContext::width - 20).size() +
+        wrapText(OverlayScale(), notices[1], GlTestContext::width - 20).size();
     EXPECT_GE(rows, 3u);
     EXPECT_GT(top, 22 + 4 + int(rows - 1) * 12);
     EXPECT_LT(top, 22 + 4 + int(rows) * 12);
 }
 
 TEST_F(OverlayGl, TextWrapsAtSpacesThenAfterSeparatorsThenAnywhere) {
-    const int width = textWidth("a folder/with");
+    const int width = textWidth(OverlayScale(), "a folder/with");
     struct Case {
         const char* text;
         std::vector<std::string> lines;
@@ -296,16 +297,17 @@ TEST_F(OverlayGl, TextWrapsAtSpacesThenAfterSeparatorsThenAnywhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::vector<std::string> lines = wrapText(c.text, width);
+        const std::vector<std::string> lines = wrapText(OverlayScale(), c.text, width);
         EXPECT_EQ(lines, c.lines);
         for (const std::string& line : lines) {
-            EXPECT_LE(textWidth(line), width);
+            EXPECT_LE(textWidth(OverlayScale(), line), width);
         }
     }
     // A word wider than the line is cut where the line is full, never into nothing.
-    const std::vector<std::string> cut = wrapText("mmmmmmmm", textWidth("mmm"));
+    const std::vector<std::string> cut =
+        wrapText(OverlayScale(), "mmmmmmmm", textWidth(OverlayScale(), "mmm"));
     EXPECT_EQ(cut, (std::vector<std::string>{"mmm", "mmm", "mm"}));
-    EXPECT_EQ(wrapText("abc", 1), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(wrapText(OverlayScale(), "abc", 1), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 } // namespace
