@@ -11,8 +11,11 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -145,6 +148,7 @@ class OverlayGl : public ViewGl {
 
     struct Ink {
         int pixels = 0, left = GlTestContext::width, bottom = GlTestContext::height;
+        int right = -1, top = -1; // the last column and row with ink
         int brightest = 0;
     };
     // The drawn pixels of the frame: how many, how far left and down, how bright.
@@ -158,6 +162,8 @@ class OverlayGl : public ViewGl {
                     ++found.pixels;
                     found.left = std::min(found.left, x);
                     found.bottom = std::min(found.bottom, y);
+                    found.right = std::max(found.right, x);
+                    found.top = std::max(found.top, y);
                     found.brightest = std::max(found.brightest, level);
                 }
             }
@@ -195,6 +201,71 @@ TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
     EXPECT_LE(text1.left, GlTestContext::width - 48);
     EXPECT_GE(text1.bottom, 7); // the descender of the p
     EXPECT_LT(text1.bottom, 10);
+}
+
+// Every pixel of the frame, bottom row first.
+std::vector<std::array<std::uint8_t, 3>> frame(const GlTestContext& gl) {
+    std::vector<std::array<std::uint8_t, 3>> pixels;
+    for (int y = 0; y < GlTestContext::height; ++y) {
+        for (int x = 0; x < GlTestContext::width; ++x) {
+            pixels.push_back(gl.pixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+TEST_F(OverlayGl, BelowOneHundredAndFortyFourDpiEveryOverlayIsDrawnAsAtNinetySix) {
+    const std::string notices[] = {"picture saved as /home/someone/quor-20261224-101500.png"};
+    const auto drawAll = [&](const OverlayScale& scale) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawFps(59.96, scale);
+        drawHelp(scale);
+        drawNotices(notices, scale);
+        return frame(gl_);
+    };
+    const auto at96 = drawAll(OverlayScale(96));
+    EXPECT_EQ(drawAll(OverlayScale()), at96);
+    for (const int dpi : {72, 120, 143}) {
+        EXPECT_EQ(drawAll(OverlayScale(dpi)), at96) << dpi;
+    }
+    EXPECT_NE(drawAll(OverlayScale(144)), at96);
+}
+
+TEST_F(OverlayGl, At144DpiTheFrameRateTextIsLargerFromSeventyFiveLeftAndFifteenUp) {
+    drawFps(59.96, OverlayScale(96));
+    const Ink small = ink();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    drawFps(59.96, OverlayScale(144));
+    expectMatricesAsFoundAndDepthTestOn();
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    const std::string text = fpsText(59.96, localeDecimalPoint());
+    const int advance = glutBitmapLength(GLUT_BITMAP_HELVETICA_18,
+                                         reinterpret_cast<const unsigned char*>(text.c_str()));
+    EXPECT_EQ(raster[0], GlTestContext::width - 75 + advance);
+    EXPECT_EQ(raster[1], 15);
+
+    const Ink large = ink();
+    EXPECT_EQ(large.brightest, 255);
+    EXPECT_GE(large.left, GlTestContext::width - 75);
+    EXPECT_LE(large.left, GlTestContext::width - 73);
+    EXPECT_LT(large.bottom, 15); // the descender of the p
+    EXPECT_GE(large.top - large.bottom, (small.top - small.bottom) * 3 / 2);
+    EXPECT_GE(large.right - large.left, (small.right - small.left) * 3 / 2);
+}
+
+TEST_F(OverlayGl, At144DpiTheNoticesStandAboveTheLargerFrameRateRowInLargerLines) {
+    const std::string notices[] = {"2 textures lost: see Log.txt"};
+    drawNotices(notices, OverlayScale(144));
+    const Ink found = ink();
+    const OverlayScale scale(144);
+    ASSERT_EQ(wrapText(scale, notices[0], GlTestContext::width - 2 * (9 + 6)).size(), 1u);
+    // One line of 21 pixels on the panel, 6 of padding below it, above the row of 33.
+    EXPECT_GE(found.bottom, 33 + 6);
+    EXPECT_LT(found.top, 33 + 6 + 21);
+    EXPECT_GE(found.top - found.bottom, 15); // Helvetica 18's ascent and descent
+    EXPECT_GE(found.left, 9 + 6);
 }
 
 TEST_F(OverlayGl, WithLightingTheTextIsTheAmbientGrey) {
