@@ -153,9 +153,9 @@ bool FrmMain::runPass() {
     updateFrameTimer(timer);
     updateCamera(camera, keys, aspect, frameTimeFactor(timer));
     drawScene(geometry, textures, lightmaps);
-    drawFps(timer.fps);
+    drawFps(timer.fps, overlayScale_);
     if (helpShown) {
-        drawHelp();
+        drawHelp(overlayScale_);
     }
     if (screenshotPending_) {
         screenshotPending_ = false;
@@ -163,7 +163,7 @@ bool FrmMain::runPass() {
     }
     // After the picture, which holds the scene and not what the program says about it.
     if (!notices_.empty()) {
-        drawNotices(notices_.shown(GetTickCount()));
+        drawNotices(notices_.shown(GetTickCount()), overlayScale_);
     }
     SwapBuffers(window_->hdc());
     return true;
@@ -283,6 +283,7 @@ void FrmMain::onMouseMove(int x, int y) {
 }
 
 void FrmMain::onResize() {
+    overlayScale_ = OverlayScale(window_->dpi()); // a move to another monitor may change it
     if (window_->isMinimized()) {
         return;
     }

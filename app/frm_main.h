@@ -8,6 +8,7 @@
 #include "platform/winapi.h"
 #include "platform/window.h"
 #include "render/camera.h"
+#include "render/overlay_text.h"
 #include "scene/types.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@
 class FrmMain final : public WindowEvents {
   public:
     static constexpr const char* caption = "Quor (MultiTexture)";
-    static constexpr int initialClientWidth = 312; // 4680 x 3195 twips at 96 dpi
+    // 4680 x 3195 twips: these pixels at 96 dpi, 468 x 320 at 144 dpi (Window::create).
+    static constexpr int initialClientWidth = 312;
     static constexpr int initialClientHeight = 213;
     static constexpr int mnuLighting = 0;
     static constexpr int mnuWireframe = 1;
@@ -94,4 +96,5 @@ class FrmMain final : public WindowEvents {
     bool screenshotPending_ = false; // F12: the next frame is saved before it is swapped
     bool dragging_ = false;          // the left button went down in the client area
     int dragX_ = 0, dragY_ = 0;      // where the pointer was last seen while dragging
+    OverlayScale overlayScale_;      // the overlays' text at the window's DPI
 };

@@ -31,6 +31,8 @@ std::string displayFailure();
 class Window {
   public:
     // Opens the display; the X window itself is made by SetPixelFormat. Null without a display.
+    // The client size is given in pixels at 96 dpi and made that many twips at the display's
+    // DPI (see window_size.h).
     static std::unique_ptr<Window> create(const std::string& caption, int clientWidth,
                                           int clientHeight);
     ~Window();
@@ -41,6 +43,8 @@ class Window {
     void repaint(); // draws the window's frame contents at once (flushes the connection)
     int clientWidth() const;
     int clientHeight() const;
+    // The display's pixels per inch (of the window's monitor on Windows), 96 when it says none.
+    int dpi() const;
     bool isMinimized() const;
     bool exists() const; // false once a close has destroyed it
     // Full screen through the window manager where one runs, else the window takes the screen.

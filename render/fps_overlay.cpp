@@ -61,7 +61,7 @@ std::string fpsText(double fps, char decimalPoint) {
     return text + number;
 }
 
-void drawFps(double fps) {
+void drawFps(double fps, const OverlayScale& scale) {
     static const char decimalPoint = localeDecimalPoint();
 
     glPushMatrix();
@@ -75,10 +75,10 @@ void drawFps(double fps) {
     glColor3f(1, 1, 1);
     // The lower right corner, then 50 pixels left and 10 up.
     glRasterPos2f(1, 1);
-    glBitmap(0, 0, 0, 0, -50, 10, nullptr);
+    glBitmap(0, 0, 0, 0, GLfloat(-scale.px(50)), GLfloat(scale.px(10)), nullptr);
 
     for (const char c : fpsText(fps, decimalPoint)) {
-        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, static_cast<unsigned char>(c));
+        glutBitmapCharacter(scale.font(), static_cast<unsigned char>(c));
     }
 
     glEnable(GL_DEPTH_TEST);

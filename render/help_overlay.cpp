@@ -2,6 +2,7 @@
 
 #include "render/overlay_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -20,12 +21,21 @@ constexpr std::array<HelpLine, 11> lines{{
     {"Escape", "quit"},
 }};
 
-// Pixel layout, from the viewport's upper left corner.
+// Pixel layout at 96 dpi, from the viewport's upper left corner. The columns widen where the
+// larger font's text needs it.
 constexpr int margin = 6;
 constexpr int padding = 6;
 constexpr int actionColumn = 114;
+constexpr int columnGap = 7;
 constexpr int panelWidth = 190;
-constexpr int panelHeight = int(lines.size()) * overlayLineHeight + 2 * padding;
+
+int widest(const OverlayScale& scale, std::string_view HelpLine::*part) {
+    int most = 0;
+    for (const HelpLine& line : lines) {
+        most = std::max(most, textWidth(scale, line.*part));
+    }
+    return most;
+}
 
 } // namespace
 
@@ -33,13 +43,19 @@ std::span<const HelpLine> helpLines() {
     return lines;
 }
 
-void drawHelp() {
+void drawHelp(const OverlayScale& scale) {
     const OverlayPixels pixels;
-    drawPanel(margin, margin, margin + panelWidth, margin + panelHeight);
-    int top = margin + padding;
+    const int edge = scale.px(margin), inside = scale.px(padding);
+    const int actions = std::max(scale.px(actionColumn),
+                                 inside + widest(scale, &HelpLine::keys) + scale.px(columnGap));
+    const int width =
+        std::max(scale.px(panelWidth), actions + widest(scale, &HelpLine::action) + inside);
+    const int height = int(lines.size()) * scale.lineHeight() + 2 * inside;
+    drawPanel(edge, edge, edge + width, edge + height);
+    int top = edge + inside;
     for (const HelpLine& line : lines) {
-        drawText(margin + padding, top + overlayBaseline, line.keys);
-        drawText(margin + actionColumn, top + overlayBaseline, line.action);
-        top += overlayLineHeight;
+        drawText(scale, edge + inside, top + scale.baseline(), line.keys);
+        drawText(scale, edge + actions, top + scale.baseline(), line.action);
+        top += scale.lineHeight();
     }
 }

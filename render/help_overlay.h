@@ -1,6 +1,8 @@
 // The key list that F1 shows over the scene.
 #pragma once
 
+#include "render/overlay_text.h"
+
 #include <span>
 #include <string_view>
 
@@ -13,5 +15,5 @@ struct HelpLine {
 std::span<const HelpLine> helpLines();
 
 // Draws the list at the upper left of the viewport on a dimmed panel, in the frame-rate text's
-// font; leaves the matrices and the GL state as it found them.
-void drawHelp();
+// font and pixels; leaves the matrices and the GL state as it found them.
+void drawHelp(const OverlayScale& scale);

@@ -1,7 +1,36 @@
 #include "render/overlay_text.h"
 
+#include "platform/window_size.h"
+
 #include <GL/gl.h>
 #include <GL/glut.h>
+
+#include <algorithm>
+
+namespace {
+
+// Helvetica 18's glyphs reach 14 pixels above the baseline and 4 below it: a line of 21 leaves
+// them a gap as Helvetica 10's 8 and 2 have in a line of 12.
+constexpr int largeLineHeight = 21;
+constexpr int largeBaseline = 16;
+
+} // namespace
+
+int OverlayScale::px(int pixelsAt96) const {
+    return mulDiv(pixelsAt96, dpi_, kDefaultDpi);
+}
+
+int OverlayScale::lineHeight() const {
+    return largeFont() ? std::max(px(12), largeLineHeight) : 12;
+}
+
+int OverlayScale::baseline() const {
+    return largeFont() ? std::max(px(9), largeBaseline) : 9;
+}
+
+void* OverlayScale::font() const {
+    return largeFont() ? GLUT_BITMAP_HELVETICA_18 : GLUT_BITMAP_HELVETICA_10;
+}
 
 OverlayPixels::OverlayPixels() {
     GLint viewport[4] = {};
@@ -39,29 +68,29 @@ void drawPanel(int left, int top, int right, int bottom) {
     glDisable(GL_BLEND);
 }
 
-void drawText(int x, int y, std::string_view text) {
+void drawText(const OverlayScale& scale, int x, int y, std::string_view text) {
     glColor3f(1, 1, 1);
     glRasterPos2i(x, y);
     for (const char c : text) {
-        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_10, static_cast<unsigned char>(c));
+        glutBitmapCharacter(scale.font(), static_cast<unsigned char>(c));
     }
 }
 
-int textWidth(std::string_view text) {
+int textWidth(const OverlayScale& scale, std::string_view text) {
     int width = 0;
     for (const char c : text) {
-        width += glutBitmapWidth(GLUT_BITMAP_HELVETICA_10, static_cast<unsigned char>(c));
+        width += glutBitmapWidth(scale.font(), static_cast<unsigned char>(c));
     }
     return width;
 }
 
-std::vector<std::string> wrapText(std::string_view text, int width) {
+std::vector<std::string> wrapText(const OverlayScale& scale, std::string_view text, int width) {
     std::vector<std::string> lines;
     while (!text.empty()) {
         // The longest start of the text that fits, at least one character.
         std::size_t fits = 0;
         for (int used = 0; fits < text.size(); ++fits) {
-            used += textWidth(text.substr(fits, 1));
+            used += textWidth(scale, text.substr(fits, 1));
             if (used > width && fits > 0) {
                 break;
             }

@@ -9,6 +9,7 @@ struct DeviceContext {
     std::string caption;
     int clientWidth = 0;
     int clientHeight = 0;
+    int dpi = 96;               // the display's pixels per inch that the window was measured in
     unsigned long window = 0;   // the X window, made by SetPixelFormat; 0 again once destroyed
     unsigned long colormap = 0; // for the configuration's visual
     void* config = nullptr;     // the GLXFBConfig the window was made with

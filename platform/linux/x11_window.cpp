@@ -3,8 +3,10 @@
 
 #include "platform/held_keys.h"
 #include "platform/linux/x11_device_context.h"
+#include "platform/linux/x11_dpi.h"
 #include "platform/linux/x11_fullscreen.h"
 #include "platform/linux/x11_top_level.h"
+#include "platform/window_size.h"
 
 struct Window::Impl {
     DeviceContext dc;
@@ -26,9 +28,12 @@ std::unique_ptr<Window> Window::create(const std::string& caption, int clientWid
     if (!x11DisplayAvailable())
         return nullptr;
     std::unique_ptr<Window> window(new Window());
-    window->impl_->dc.caption = caption;
-    window->impl_->dc.clientWidth = clientWidth;
-    window->impl_->dc.clientHeight = clientHeight;
+    DeviceContext& dc = window->impl_->dc;
+    dc.caption = caption;
+    dc.dpi = x11DisplayDpi();
+    const ClientSize size = clientSizeAtDpi(clientWidth, clientHeight, dc.dpi);
+    dc.clientWidth = size.width;
+    dc.clientHeight = size.height;
     return window;
 }
 
@@ -53,6 +58,10 @@ int Window::clientWidth() const {
 
 int Window::clientHeight() const {
     return impl_->dc.clientHeight;
+}
+
+int Window::dpi() const {
+    return impl_->dc.dpi;
 }
 
 bool Window::isMinimized() const {

@@ -4,7 +4,7 @@
 
 #include "platform/held_keys.h"
 #include "platform/keys.h"
-#include "platform/windows/win32_window_size.h"
+#include "platform/window_size.h"
 
 #include <windowsx.h>
 
@@ -16,6 +16,9 @@ constexpr const char* kClassName = "QuorMainWindow";
 constexpr const char* kIconName = "QUOR"; // the executable's ICON resource (window_icon.rc)
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFullscreenStyle = WS_POPUP;
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
 
 } // namespace
 
@@ -79,6 +82,7 @@ struct Window::Impl {
     WindowEvents* events = nullptr; // set once the window is shown
     int clientWidth = 0;
     int clientHeight = 0;
+    int dpi = kDefaultDpi;  // of the window's monitor, as WM_DPICHANGED last said
     int maxClientWidth = 0; // 0: no limit
     int maxClientHeight = 0;
     bool fullscreen = false; // made full screen with setFullscreen
@@ -119,12 +123,23 @@ bool registerWindowClass(WNDPROC procedure) {
     return registered;
 }
 
-// The display's pixels per logical inch, across and down.
-void displayDpi(int* dpiX, int* dpiY) {
+// The system's pixels per logical inch: the primary monitor's in a DPI-aware process, 96 in
+// one that is not.
+int systemDpi() {
     HDC screen = GetDC(nullptr);
-    *dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    *dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+// The DPI of the window's monitor where the system says it (Windows 10 from 1607 on), else
+// the system's.
+int windowDpi(HWND hwnd) {
+    using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    const int dpi = getDpiForWindow ? int(getDpiForWindow(hwnd)) : 0;
+    return dpi > 0 ? dpi : systemDpi();
 }
 
 // The outer size of a window with the style whose client area is width x height.
@@ -192,6 +207,17 @@ LRESULT Window::Impl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOVE:
         noteWindowedRect();
         break;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI, or its scale changed: the rectangle the system
+        // suggests keeps the window's size in inches. Full screen, it keeps covering its monitor.
+        dpi = LOWORD(wParam);
+        if (!fullscreen) {
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
     case WM_GETMINMAXINFO:
         if (maxClientWidth > 0 && maxClientHeight > 0 && !fullscreen) {
             const SIZE most = outerSize(kWindowedStyle, maxClientWidth, maxClientHeight);
@@ -287,10 +313,9 @@ std::unique_ptr<Window> Window::create(const std::string& caption, int clientWid
         return nullptr;
     std::unique_ptr<Window> window(new Window());
     Impl& impl = *window->impl_;
-    int dpiX = 96, dpiY = 96;
-    displayDpi(&dpiX, &dpiY);
-    const SIZE client = clientSizeAtDpi(clientWidth, clientHeight, dpiX, dpiY);
-    const SIZE outer = outerSize(kWindowedStyle, client.cx, client.cy);
+    impl.dpi = systemDpi();
+    ClientSize client = clientSizeAtDpi(clientWidth, clientHeight, impl.dpi);
+    const SIZE outer = outerSize(kWindowedStyle, client.width, client.height);
     impl.hwnd = CreateWindowExA(0, kClassName, caption.c_str(), kWindowedStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), &impl);
@@ -299,6 +324,19 @@ std::unique_ptr<Window> Window::create(const std::string& caption, int clientWid
     impl.dc = GetDC(impl.hwnd);
     RECT rect{};
     GetClientRect(impl.hwnd, &rect);
+    // Placed on a monitor of another DPI than the system's: measured again at that one's, the
+    // frame as it is drawn there.
+    if (const int dpi = windowDpi(impl.hwnd); dpi != impl.dpi) {
+        impl.dpi = dpi;
+        client = clientSizeAtDpi(clientWidth, clientHeight, dpi);
+        RECT frame{};
+        GetWindowRect(impl.hwnd, &frame);
+        SetWindowPos(impl.hwnd, nullptr, 0, 0,
+                     client.width + (frame.right - frame.left) - rect.right,
+                     client.height + (frame.bottom - frame.top) - rect.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(impl.hwnd, &rect);
+    }
     impl.clientWidth = rect.right;
     impl.clientHeight = rect.bottom;
     GetWindowRect(impl.hwnd, &impl.windowedRect);
@@ -330,6 +368,10 @@ int Window::clientWidth() const {
 
 int Window::clientHeight() const {
     return impl_->clientHeight;
+}
+
+int Window::dpi() const {
+    return impl_->dpi;
 }
 
 bool Window::isMinimized() const {

@@ -85,13 +85,14 @@ class ViewerTestCase(unittest.TestCase):
 
 
 class Xvfb:
-    """A private X server on a free display number, with an optional window manager."""
+    """A private X server on a free display number, with an optional window manager; its
+    screen measures 96 dpi unless the server's arguments say otherwise (Xvfb's own is 100)."""
 
-    def __init__(self, window_manager=False, server_args=()):
+    def __init__(self, window_manager=False, server_args=(), dpi=96):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset", *server_args],
+             "-dpi", str(dpi), "-nolisten", "tcp", "-noreset", *server_args],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -129,7 +130,7 @@ class Viewer:
 
     def __init__(self, with_data=True, window_manager=False, files=None, command=None,
                  read_only=False, launcher=(), data_dir=None, before_start=None, wine=WINE,
-                 bin_dir=None, folder_suffix="", args=(), env=None):
+                 bin_dir=None, folder_suffix="", args=(), env=None, dpi=96):
         """With a command (an installed viewer, say) that program runs as it is. read_only:
         the viewer's folder cannot be written (as root, the viewer runs as the unprivileged
         user nobody, for whom the folder is read-only too). launcher: a command that runs the
@@ -138,7 +139,8 @@ class Viewer:
         viewer has not started yet. wine: the Wine that runs the Windows program, None for the
         Linux viewer; bin_dir: where the program and its data are, QUOR_BIN_DIR unless given;
         folder_suffix ends the name of the viewer's folder; args follow the program on its
-        command line; env: variables to set for it (None for one to unset)."""
+        command line; env: variables to set for it (None for one to unset); dpi is what the
+        X server's screen measures."""
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if wine else None
         self.folder = tempfile.mkdtemp(prefix="quor-e2e-", suffix=folder_suffix, dir=drive_c)
         bin_dir = bin_dir or os.environ["QUOR_BIN_DIR"]
@@ -156,7 +158,7 @@ class Viewer:
             if os.getuid() == 0:
                 command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                            "--"] + command
-        self.xvfb = Xvfb(window_manager)
+        self.xvfb = Xvfb(window_manager, dpi=dpi)
         self.x = self.xvfb.x
         if before_start:
             before_start(self)

@@ -1,12 +1,13 @@
 // The Win32 pieces under the shared code: executable memory, thunks run through the system's
-// CallWindowProcA, the client size at a display's DPI, the clocks and the decimal separator.
+// CallWindowProcA, the rounding of the client size at a display's DPI, the clocks and the decimal
+// separator.
 #include "glext/mdl_ext.h"
 #include "platform/exec_memory.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "platform/virtual_protect.h"
 #include "platform/winapi.h"
-#include "platform/windows/win32_window_size.h"
+#include "platform/window_size.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,17 @@ TEST(CallThunk, runsAStdcallFunctionThroughTheSystemsCallWindowProc) {
     EXPECT_EQ(callByAddress(address, {-4, 0, 7}), 696);
 }
 
-TEST(ClientSize, isTheTwipsAtTheDisplaysDpi) {
+// The window's size is rounded as the system's own MulDiv rounds.
+TEST(ClientSize, mulDivIsTheSystemsMulDiv) {
     const struct {
-        int dpiX, dpiY, width, height;
-    } cases[] = {{96, 96, 312, 213},
-                 {120, 120, 390, 266},
-                 {144, 144, 468, 320},
-                 {192, 96, 624, 213},
-                 {72, 72, 234, 160}};
+        int number, numerator, denominator;
+    } cases[] = {{3195, 144, 1440},  {4680, 120, 1440},  {3195, 120, 1440}, {-3195, 144, 1440},
+                 {3195, -144, 1440}, {3195, 144, -1440}, {5, 1, 2},         {-5, 1, 2},
+                 {7, 1, 0},          {0x40000000, 8, 2}, {50, 144, 96},     {9, 144, 96}};
     for (const auto& c : cases) {
-        const SIZE size = clientSizeAtDpi(312, 213, c.dpiX, c.dpiY);
-        EXPECT_EQ(size.cx, c.width) << c.dpiX;
-        EXPECT_EQ(size.cy, c.height) << c.dpiY;
+        EXPECT_EQ(mulDiv(c.number, c.numerator, c.denominator),
+                  MulDiv(c.number, c.numerator, c.denominator))
+            << c.number << " * " << c.numerator << " / " << c.denominator;
     }
 }
 

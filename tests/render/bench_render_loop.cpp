@@ -114,7 +114,7 @@ void runPass(Pass& pass, const Scene& scene, GlTestContext& gl, DrawFunction dra
     updateFrameTimer(pass.timer, pass.clock);
     updateCamera(pass.camera, pass.keys, pass.aspect, frameTimeFactor(pass.timer));
     draw(scene.geometry, scene.textures, scene.lightmaps);
-    drawFps(pass.timer.fps);
+    drawFps(pass.timer.fps, OverlayScale());
     gl.swap();
 }
 

@@ -11,8 +11,11 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -145,6 +148,7 @@ class OverlayGl : public ViewGl {
 
     struct Ink {
         int pixels = 0, left = GlTestContext::width, bottom = GlTestContext::height;
+        int right = -1, top = -1; // the last column and row with ink
         int brightest = 0;
     };
     // The drawn pixels of the frame: how many, how far left and down, how bright.
@@ -158,6 +162,8 @@ class OverlayGl : public ViewGl {
                     ++found.pixels;
                     found.left = std::min(found.left, x);
                     found.bottom = std::min(found.bottom, y);
+                    found.right = std::max(found.right, x);
+                    found.top = std::max(found.top, y);
                     found.brightest = std::max(found.brightest, level);
                 }
             }
@@ -169,7 +175,7 @@ class OverlayGl : public ViewGl {
 };
 
 TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
-    drawFps(59.96);
+    drawFps(59.96, OverlayScale());
 
     expectMatricesAsFoundAndDepthTestOn();
     GLfloat colour[4];
@@ -197,9 +203,74 @@ TEST_F(OverlayGl, DrawsWhiteTextFromFiftyLeftAndTenUpAndRestoresTheState) {
     EXPECT_LT(text1.bottom, 10);
 }
 
+// Every pixel of the frame, bottom row first.
+std::vector<std::array<std::uint8_t, 3>> frame(const GlTestContext& gl) {
+    std::vector<std::array<std::uint8_t, 3>> pixels;
+    for (int y = 0; y < GlTestContext::height; ++y) {
+        for (int x = 0; x < GlTestContext::width; ++x) {
+            pixels.push_back(gl.pixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+TEST_F(OverlayGl, BelowOneHundredAndFortyFourDpiEveryOverlayIsDrawnAsAtNinetySix) {
+    const std::string notices[] = {"picture saved as /home/someone/quor-20261224-101500.png"};
+    const auto drawAll = [&](const OverlayScale& scale) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawFps(59.96, scale);
+        drawHelp(scale);
+        drawNotices(notices, scale);
+        return frame(gl_);
+    };
+    const auto at96 = drawAll(OverlayScale(96));
+    EXPECT_EQ(drawAll(OverlayScale()), at96);
+    for (const int dpi : {72, 120, 143}) {
+        EXPECT_EQ(drawAll(OverlayScale(dpi)), at96) << dpi;
+    }
+    EXPECT_NE(drawAll(OverlayScale(144)), at96);
+}
+
+TEST_F(OverlayGl, At144DpiTheFrameRateTextIsLargerFromSeventyFiveLeftAndFifteenUp) {
+    drawFps(59.96, OverlayScale(96));
+    const Ink small = ink();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    drawFps(59.96, OverlayScale(144));
+    expectMatricesAsFoundAndDepthTestOn();
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    const std::string text = fpsText(59.96, localeDecimalPoint());
+    const int advance = glutBitmapLength(GLUT_BITMAP_HELVETICA_18,
+                                         reinterpret_cast<const unsigned char*>(text.c_str()));
+    EXPECT_EQ(raster[0], GlTestContext::width - 75 + advance);
+    EXPECT_EQ(raster[1], 15);
+
+    const Ink large = ink();
+    EXPECT_EQ(large.brightest, 255);
+    EXPECT_GE(large.left, GlTestContext::width - 75);
+    EXPECT_LE(large.left, GlTestContext::width - 73);
+    EXPECT_LT(large.bottom, 15); // the descender of the p
+    EXPECT_GE(large.top - large.bottom, (small.top - small.bottom) * 3 / 2);
+    EXPECT_GE(large.right - large.left, (small.right - small.left) * 3 / 2);
+}
+
+TEST_F(OverlayGl, At144DpiTheNoticesStandAboveTheLargerFrameRateRowInLargerLines) {
+    const std::string notices[] = {"2 textures lost: see Log.txt"};
+    drawNotices(notices, OverlayScale(144));
+    const Ink found = ink();
+    const OverlayScale scale(144);
+    ASSERT_EQ(wrapText(scale, notices[0], GlTestContext::width - 2 * (9 + 6)).size(), 1u);
+    // One line of 21 pixels on the panel, 6 of padding below it, above the row of 33.
+    EXPECT_GE(found.bottom, 33 + 6);
+    EXPECT_LT(found.top, 33 + 6 + 21);
+    EXPECT_GE(found.top - found.bottom, 15); // Helvetica 18's ascent and descent
+    EXPECT_GE(found.left, 9 + 6);
+}
+
 TEST_F(OverlayGl, WithLightingTheTextIsTheAmbientGrey) {
     glEnable(GL_LIGHTING);
-    drawFps(0);
+    drawFps(0, OverlayScale());
     glDisable(GL_LIGHTING);
     const Ink found = ink();
     EXPECT_GT(found.pixels, 20);
@@ -212,7 +283,7 @@ TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    drawHelp();
+    drawHelp(OverlayScale());
 
     expectMatricesAsFoundAndDepthTestOn();
     EXPECT_TRUE(glIsOn(GL_LIGHTING));
@@ -247,14 +318,14 @@ TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn
 }
 
 TEST_F(OverlayGl, NoticesStandAboveTheFrameRateRowWrappedToTheWindow) {
-    drawNotices({});
+    drawNotices({}, OverlayScale());
     EXPECT_EQ(ink().pixels, 0) << "no notice, nothing drawn";
 
     glEnable(GL_LIGHTING);
     const std::string notices[] = {
         "picture saved as /home/someone/a/folder/with/a/long/name/quor-20261224-101500.png",
         "2 textures could not be loaded: see Log.txt"};
-    drawNotices(notices);
+    drawNotices(notices, OverlayScale());
     expectMatricesAsFoundAndDepthTestOn();
     EXPECT_TRUE(glIsOn(GL_LIGHTING));
     glDisable(GL_LIGHTING);
@@ -274,15 +345,16 @@ TEST_F(OverlayGl, NoticesStandAboveTheFrameRateRowWrappedToTheWindow) {
     EXPECT_GT(white, 300);
     EXPECT_EQ(outside, 0);
     // One row of 12 pixels per wrapped line, the panel's padding of 4 above and below.
-    const std::size_t rows = wrapText(notices[0], GlTestContext::width - 20).size() +
-                             wrapText(notices[1], GlTestContext::width - 20).size();
+    const std::size_t rows =
+        wrapText(OverlayScale(), notices[0], GlTestContext::width - 20).size() +
+        wrapText(OverlayScale(), notices[1], GlTestContext::width - 20).size();
     EXPECT_GE(rows, 3u);
     EXPECT_GT(top, 22 + 4 + int(rows - 1) * 12);
     EXPECT_LT(top, 22 + 4 + int(rows) * 12);
 }
 
 TEST_F(OverlayGl, TextWrapsAtSpacesThenAfterSeparatorsThenAnywhere) {
-    const int width = textWidth("a folder/with");
+    const int width = textWidth(OverlayScale(), "a folder/with");
     struct Case {
         const char* text;
         std::vector<std::string> lines;
@@ -296,16 +368,17 @@ TEST_F(OverlayGl, TextWrapsAtSpacesThenAfterSeparatorsThenAnywhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::vector<std::string> lines = wrapText(c.text, width);
+        const std::vector<std::string> lines = wrapText(OverlayScale(), c.text, width);
         EXPECT_EQ(lines, c.lines);
         for (const std::string& line : lines) {
-            EXPECT_LE(textWidth(line), width);
+            EXPECT_LE(textWidth(OverlayScale(), line), width);
         }
     }
     // A word wider than the line is cut where the line is full, never into nothing.
-    const std::vector<std::string> cut = wrapText("mmmmmmmm", textWidth("mmm"));
+    const std::vector<std::string> cut =
+        wrapText(OverlayScale(), "mmmmmmmm", textWidth(OverlayScale(), "mmm"));
     EXPECT_EQ(cut, (std::vector<std::string>{"mmm", "mmm", "mm"}));
-    EXPECT_EQ(wrapText("abc", 1), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(wrapText(OverlayScale(), "abc", 1), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 } // namespace
