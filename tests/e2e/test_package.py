@@ -18,6 +18,15 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, timeout=600, **kwargs)
 
 
+def sanitized_build():
+    """Whether BUILD_DIR is a sanitizer build, whose viewer needs the sanitizers' runtimes."""
+    try:
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+            return "QUOR_SANITIZE:BOOL=ON" in f.read().split()
+    except OSError:
+        return False
+
+
 def installed_version():
     status = run(["dpkg-query", "-W", "-f=${Status}", "quor"])
     return status.stdout if status.returncode == 0 else ""
@@ -87,6 +96,8 @@ class PackageTest(ViewerTestCase):
             self.assertIn(text, page.stdout)
 
     @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
+    @unittest.skipIf(sanitized_build(), "the sanitizer build's package depends on the sanitizers'"
+                     " runtimes, which Debian has for i386 only within its amd64 packages")
     def test_apt_installs_it_the_viewer_runs_and_removal_leaves_nothing(self):
         # One install at a time on this machine, from this build tree or any other.
         lock = open(os.path.join(tempfile.gettempdir(), "quor-package-test.lock"), "w")

@@ -7,7 +7,7 @@
 
 #include "glext/call_thunk.h"
 #include "glext/cls_glext_arb.h"
-#include "glext/mdl_ext.h"
+#include "glext/thunk_calls.h"
 #include "platform/winapi.h"
 #include "tests/support/gl_test_context.h"
 

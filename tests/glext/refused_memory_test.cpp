@@ -3,7 +3,7 @@
 // memory is mapped once.
 #include "glext/arb_dispatch.h"
 #include "glext/cls_glext_arb.h"
-#include "glext/mdl_ext.h"
+#include "glext/thunk_calls.h"
 #include "platform/exec_memory.h"
 #include "platform/winapi.h"
 #include "tests/support/refused_memory.h"

@@ -1,7 +1,6 @@
 // The call thunk byte for byte: alignment, layout, argument order and the call displacement;
 // and the instruction forms that it and the jump stub are written with.
 #include "glext/call_thunk.h"
-#include "glext/mdl_ext.h"
 #include "glext/x86_writer.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 // creates the entry table; the first table wrapper creates and binds it, once.
 #include "tests/support/gl_test_context.h"
 
-#include "glext/mdl_ext.h"
+#include "glext/spare_wrappers.h"
+#include "glext/unit_switch.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

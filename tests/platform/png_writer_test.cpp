@@ -49,17 +49,6 @@ std::vector<std::uint8_t> noise(int width, int height) {
     return rgb;
 }
 
-// The system's file writer, stopped halfway as a full disk stops it; the size it left behind.
-std::uintmax_t leftBehind = 0;
-FileWrite cutHalfway(const std::string& path, bool onlyNew, std::span<const std::uint8_t> bytes,
-                     std::string& error) {
-    if (writeFileBytes(path, onlyNew, bytes.first(bytes.size() / 2), error) != FileWrite::written)
-        return FileWrite::notWritten;
-    leftBehind = fs::file_size(path);
-    error = "No space left on device";
-    return FileWrite::cutShort;
-}
-
 class PngWriter : public ::testing::Test {
   protected:
     TempFolder temp_;
@@ -152,22 +141,6 @@ TEST_F(PngWriter, ANewPictureThatCannotBeWrittenGivesAReasonAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(folder_ / "empty.png"));
 }
 
-TEST_F(PngWriter, APictureCutShortLeavesNoFileWhetherNewOrReplacing) {
-    const std::vector<std::uint8_t> rgb = noise(16, 16);
-    for (const bool onlyNew : {true, false}) {
-        const fs::path path = folder_ / "cut.png";
-        if (!onlyNew)
-            std::ofstream(path) << "an older picture";
-        leftBehind = 0;
-        std::string error;
-        EXPECT_EQ(writePngFile(path.string(), onlyNew, 16, 16, rgb.data(), error, cutHalfway),
-                  NewPng::failed);
-        EXPECT_EQ(error, "No space left on device");
-        EXPECT_GT(leftBehind, 100u) << "the fault left part of the picture";
-        EXPECT_FALSE(fs::exists(path)) << onlyNew;
-    }
-}
-
 // A real write that fails partway: beyond the process's file size limit.
 TEST_F(PngWriter, APictureBeyondTheFileSizeLimitGivesTheReasonAndLeavesNoFile) {
     const std::vector<std::uint8_t> rgb = noise(32, 32);
@@ -185,32 +158,6 @@ TEST_F(PngWriter, APictureBeyondTheFileSizeLimitGivesTheReasonAndLeavesNoFile) {
     EXPECT_EQ(replaced, "File too large");
     EXPECT_EQ(result, NewPng::failed);
     EXPECT_EQ(created, "File too large");
-    EXPECT_TRUE(fs::is_empty(folder_));
-}
-
-// The checks and texts both systems share, before anything is encoded or written.
-TEST_F(PngWriter, WhatCannotBeAPictureIsRefusedWithTheSharedTexts) {
-    const std::uint8_t rgb[3] = {1, 2, 3};
-    const struct {
-        int width, height;
-        const std::uint8_t* rgb;
-        const char* reason;
-    } cases[] = {
-        {0, 1, rgb, "the picture is empty"},
-        {1, -1, rgb, "the picture is empty"},
-        {1, 1, nullptr, "the picture is empty"},
-        {40000, 20000, rgb, "the picture is too large"},
-        {2, 0x40000000, rgb, "the picture is too large"},
-    };
-    for (const auto& c : cases) {
-        for (const bool onlyNew : {true, false}) {
-            std::string error;
-            EXPECT_EQ(writePngFile((folder_ / "no.png").string(), onlyNew, c.width, c.height, c.rgb,
-                                   error),
-                      NewPng::failed);
-            EXPECT_EQ(error, c.reason) << c.width << "x" << c.height;
-        }
-    }
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 

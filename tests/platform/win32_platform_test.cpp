@@ -1,7 +1,7 @@
 // The Win32 pieces under the shared code: executable memory, thunks run through the system's
 // CallWindowProcA, the rounding of the client size at a display's DPI, the clocks and the decimal
 // separator.
-#include "glext/mdl_ext.h"
+#include "glext/thunk_calls.h"
 #include "platform/exec_memory.h"
 #include "platform/locale.h"
 #include "platform/resources.h"

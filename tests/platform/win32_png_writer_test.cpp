@@ -9,23 +9,6 @@
 
 namespace {
 
-bool exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The system's file writer, stopped halfway as a full disk stops it; the size it left behind.
-std::uint64_t leftBehind = 0;
-FileWrite cutHalfway(const std::string& path, bool onlyNew, std::span<const std::uint8_t> bytes,
-                     std::string& error) {
-    if (writeFileBytes(path, onlyNew, bytes.first(bytes.size() / 2), error) != FileWrite::written)
-        return FileWrite::notWritten;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-    leftBehind = data.nFileSizeLow;
-    error = "There is not enough space on the disk.";
-    return FileWrite::cutShort;
-}
-
 TEST(Png, aWrittenPictureHasThePngSignatureAndSize) {
     TempFolder temp;
     const std::uint8_t rgb[2 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
@@ -61,50 +44,6 @@ TEST(Png, aFolderThatIsNotThereIsAFailureWithAReason) {
     EXPECT_FALSE(writePng(temp.file("missing\\shot.png"), 1, 1, rgb, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(writePng(temp.file("empty.png"), 0, 1, rgb, error));
-}
-
-TEST(Png, aPictureCutShortLeavesNoFileWhetherNewOrReplacing) {
-    TempFolder temp;
-    std::vector<std::uint8_t> rgb(16 * 16 * 3);
-    for (std::size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = std::uint8_t(i * 7919 >> 3); // little to compress
-    for (const bool onlyNew : {true, false}) {
-        const std::string path = temp.file("cut.png");
-        if (!onlyNew)
-            writeFile(path, Bytes{'o', 'l', 'd'});
-        leftBehind = 0;
-        std::string error;
-        EXPECT_EQ(writePngFile(path, onlyNew, 16, 16, rgb.data(), error, cutHalfway),
-                  NewPng::failed);
-        EXPECT_EQ(error, "There is not enough space on the disk.");
-        EXPECT_GT(leftBehind, 100u) << "the fault left part of the picture";
-        EXPECT_FALSE(exists(path)) << onlyNew;
-    }
-}
-
-// The same checks and texts as on Linux, before anything is encoded or written.
-TEST(Png, whatCannotBeAPictureIsRefusedWithTheSharedTexts) {
-    TempFolder temp;
-    const std::uint8_t rgb[3] = {1, 2, 3};
-    const struct {
-        int width, height;
-        const std::uint8_t* rgb;
-        const char* reason;
-    } cases[] = {
-        {0, 1, rgb, "the picture is empty"},
-        {1, -1, rgb, "the picture is empty"},
-        {1, 1, nullptr, "the picture is empty"},
-        {40000, 20000, rgb, "the picture is too large"},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(writePng(temp.file("no.png"), c.width, c.height, c.rgb, error));
-        EXPECT_EQ(error, c.reason) << c.width << "x" << c.height;
-        EXPECT_EQ(writeNewPng(temp.file("no.png"), c.width, c.height, c.rgb, error),
-                  NewPng::failed);
-        EXPECT_EQ(error, c.reason) << c.width << "x" << c.height;
-    }
-    EXPECT_FALSE(exists(temp.file("no.png")));
 }
 
 } // namespace

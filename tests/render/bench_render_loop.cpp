@@ -2,7 +2,7 @@
 // drawn with the texture units switched by direct GL calls, so that the cost of the extension
 // machinery per frame shows as a ratio. Run by scripts/bench-render; not a test.
 #include "app/frame_timer.h"
-#include "glext/mdl_ext.h"
+#include "glext/unit_switch.h"
 #include "platform/keys.h"
 #include "platform/system.h"
 #include "render/camera.h"

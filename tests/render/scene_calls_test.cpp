@@ -1,6 +1,6 @@
 // The order of the renderer's GL calls, each with the active texture units (server and client
 // side) it was made on.
-#include "glext/mdl_ext.h"
+#include "glext/unit_switch.h"
 #include "render/renderer.h"
 #include "tests/support/gl_calls.h"
 #include "tests/support/gl_test_context.h"

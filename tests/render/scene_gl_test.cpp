@@ -1,5 +1,5 @@
 // The renderer's drawing and the GL state it leaves, read back from a real Mesa context.
-#include "glext/mdl_ext.h"
+#include "glext/unit_switch.h"
 #include "render/renderer.h"
 #include "tests/support/gl_state.h"
 #include "tests/support/gl_test_context.h"

@@ -1,7 +1,6 @@
 #include "tests/support/gl_test_context.h"
 
 #include "app/pixel_format.h"
-#include "platform/linux/x11_device_context.h"
 #include "platform/winapi.h"
 #include "platform/window.h"
 #include "tests/support/x11_window_shown.h"
@@ -54,7 +53,7 @@ const char* GlTestContext::Impl::open() {
     IgnoredEvents events;
     window->show(events);
     // show() waits for the window with a bound of its own but does not say whether it came.
-    if (!isX11WindowShown(hdc->window))
+    if (!isX11WindowShown(hdc))
         return "the window was not shown";
     if (window->clientWidth() != width || window->clientHeight() != height)
         return "the window was not given its size";

@@ -1,5 +1,7 @@
-// Whether a window of the layer's display is mapped and viewable, asked of the server. Free of
+// Whether the device context's window is mapped and viewable, asked of the layer's display. Free of
 // X headers, for source files that use the layer's Window class.
 #pragma once
 
-bool isX11WindowShown(unsigned long window);
+#include "platform/winapi.h"
+
+bool isX11WindowShown(HDC hdc);

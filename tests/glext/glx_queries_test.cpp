@@ -1,6 +1,6 @@
-// The extension queries against a fake driver string and a fake wglChoosePixelFormatARB.
+// The extension queries against a fake driver string and a fake wglChoosePixelFormatARB, given
+// through the Linux layer's hooks of the name lookup and the message box.
 #include "glext/ext_queries.h"
-#include "glext/mdl_ext.h"
 #include "platform/linux/glx_proc_address.h"
 #include "platform/linux/x11_message_box.h"
 #include "platform/pixel_format_arb.h"

@@ -1,5 +1,5 @@
-// Thunks, the bound entry table and the layer's entry points, run against the driver with a
-// context current.
+// Thunks, the bound entry table and the layer's entry points, run against the GLX driver with a
+// context current; the Linux layer's hooks and framebuffer configurations show what they did.
 // GoogleTest first: Xlib's None and Bool macros must not reach its headers.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include "glext/arb_dispatch.h"
 #include "glext/call_thunk.h"
 #include "glext/cls_glext_arb.h"
+#include "glext/ext_queries.h"
 #include "glext/jump_stub.h"
-#include "glext/mdl_ext.h"
+#include "glext/thunk_calls.h"
 #include "platform/linux/glx_proc_address.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_message_box.h"
