@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sys/wait.h>
@@ -38,6 +40,18 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         files[e.path().filename().string()] = readText(e.path().string());
     return files;
+}
+
+std::vector<float> floatsOf(const std::string& bytes) {
+    std::vector<float> values(bytes.size() / 4);
+    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+}
+
+// Twice the signed area of the triangle (x, z) corners as seen from above, with +x up the
+// screen and +z to its right (the start view's frame): negative when they run clockwise.
+float areaSeenFromAbove(const float* a, const float* b, const float* c) {
+    return (b[2] - a[2]) * (c[0] - a[0]) - (c[2] - a[2]) * (b[0] - a[0]);
 }
 
 std::string quoted(const std::string& text) {
@@ -73,6 +87,33 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
     for (std::size_t v = 0; v < vertices; ++v)
         runs += v == 0 || ids.compare(v * 4, 4, ids, (v - 1) * 4, 4) != 0;
     EXPECT_EQ(runs, 3);
+    // The viewer draws a triangle from the side where its corners run clockwise: the ground
+    // (the last texture) from above, every face from the side its normals point to.
+    const std::vector<float> p = floatsOf(files.at("Vertices.sng"));
+    const std::vector<float> n = floatsOf(files.at("Normals.sng"));
+    int groundTriangles = 0;
+    for (std::size_t t = 0; t < vertices / 3; ++t) {
+        const float* a = &p[9 * t];
+        const float *b = a + 3, *c = a + 6;
+        std::int32_t id;
+        std::memcpy(&id, ids.data() + 12 * t, 4);
+        if (id == 2) {
+            ++groundTriangles;
+            EXPECT_LT(areaSeenFromAbove(a, b, c), 0) << "ground triangle " << t;
+            EXPECT_FLOAT_EQ(a[1] + b[1] + c[1], 0) << "ground triangle " << t;
+        }
+        // Clockwise corners seen from the drawn side: (c - a) x (b - a) points to it.
+        const float u[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const float v[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float facing[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+        for (int k = 0; k < 3; ++k) {
+            const float* normal = &n[9 * t + 3 * k];
+            EXPECT_GT(facing[0] * normal[0] + facing[1] * normal[1] + facing[2] * normal[2], 0)
+                << "triangle " << t;
+        }
+    }
+    EXPECT_EQ(groundTriangles, 2);
     // The same model and options give the same bytes.
     const std::string again = dir.file("again");
     ASSERT_EQ(bake("--import " + quoted(dir.file("two.obj")) + " --out " + quoted(again) +
