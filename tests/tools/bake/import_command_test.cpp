@@ -218,4 +218,28 @@ TEST(ImportCommand, RealModelsOfSeveralFormats) {
     EXPECT_GT(colours.size(), 4u);
 }
 
+// Broken files that nobody here made: one line naming the file, status 1, nothing written.
+TEST(ImportCommand, RealBrokenFilesAreRefused) {
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::exists(models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup test)";
+    ScratchFolder dir;
+    const std::string out = dir.file("scene");
+    for (const char* file :
+         {"glTF2/MissingBin/BoxTextured.gltf", "glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf",
+          "glTF2/RecursiveNodes/RecursiveNodes.gltf", "glTF2/wrongTypes/badArray.gltf",
+          "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "OBJ/testline.obj",
+          "PLY/points.ply", "invalid/empty.3ds", "invalid/malformed.obj",
+          "invalid/OutOfMemory.off"}) {
+        SCOPED_TRACE(file);
+        const std::string path = (models / file).string();
+        const BakeRun run = bake("--import " + quoted(path) + " --out " + quoted(out));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("quor-bake: " + path + ": ", 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing written beside the folder";
+}
+
 } // namespace
