@@ -41,7 +41,7 @@ TEST(JoinPath, usesABackslashOnce) {
 }
 
 TEST(PathKind, tellsFoldersFromFilesAndNothing) {
-    WinTempFolder temp;
+    TempFolder temp;
     touch(temp.file("wall.tga"));
     ASSERT_TRUE(CreateDirectoryA(temp.file("scene").c_str(), nullptr));
     EXPECT_EQ(pathKind(temp.path()), PathKind::folder);
