@@ -100,6 +100,11 @@ class ImportedModelTest(ViewerTestCase):
         self.assertGreater(abs(left - right), 20, (left, right))
         self.assertGreater(min(left, right), 40, (left, right))
         self.assertLess(frame.fraction(lambda p: min(p) > 250), 0.01)
+        # Standing on its ground: the rows below the model, down to the frame-rate text, show
+        # the lit ground, not the clear colour behind a plane that is culled.
+        ground = frame.crop(0, frame.height * 3 // 4, frame.width, frame.height - 24)
+        self.assertLess(ground.fraction(is_clear), 0.02)
+        self.assertGreater(mean_luminance(ground, lambda p: True), 30)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,10 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 struct ModelFile::Reader {
@@ -39,8 +42,18 @@ float fileUnitMetres(const aiScene& scene) {
     return 1;
 }
 
-// Whether the file says its up axis is z (FBX's UpAxis 2).
-bool fileSaysZUp(const aiScene& scene) {
+// Blender's world has z up, and Assimp reads its files as they stand.
+bool isBlenderFile(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".blend";
+}
+
+// Whether the file says its up axis is z (FBX's UpAxis 2), or its format has z up.
+bool fileSaysZUp(const aiScene& scene, const std::string& path) {
+    if (isBlenderFile(path))
+        return true;
     int axis = 1, sign = 1;
     if (!scene.mMetaData || !scene.mMetaData->Get("UpAxis", axis))
         return false;
@@ -240,7 +253,7 @@ ModelGeometry ModelFile::geometry(UpAxis up) const {
     const float k = out.fileUnitMetres;
     aiMatrix4x4 root;
     aiMatrix4x4::Scaling(aiVector3D(k, k, k), root);
-    const bool zUp = up == UpAxis::z || (up == UpAxis::file && fileSaysZUp(scene));
+    const bool zUp = up == UpAxis::z || (up == UpAxis::file && fileSaysZUp(scene, path_));
     if (zUp) {
         // z up becomes y up; x stays, so the model is not mirrored.
         aiMatrix4x4 turn(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);

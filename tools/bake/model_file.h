@@ -17,7 +17,8 @@ struct ImportError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class UpAxis { file, y, z }; // file: as the importer reports (with FBX's own up axis)
+// file: as the importer reports, with FBX's own up axis and Blender's z.
+enum class UpAxis { file, y, z };
 
 // What a material asks for before its base texture is made.
 struct MaterialSource {

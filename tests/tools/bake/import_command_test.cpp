@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sys/wait.h>
@@ -38,6 +40,18 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         files[e.path().filename().string()] = readText(e.path().string());
     return files;
+}
+
+std::vector<float> floatsOf(const std::string& bytes) {
+    std::vector<float> values(bytes.size() / 4);
+    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+}
+
+// Twice the signed area of the triangle (x, z) corners as seen from above, with +x up the
+// screen and +z to its right (the start view's frame): negative when they run clockwise.
+float areaSeenFromAbove(const float* a, const float* b, const float* c) {
+    return (b[2] - a[2]) * (c[0] - a[0]) - (c[2] - a[2]) * (b[0] - a[0]);
 }
 
 std::string quoted(const std::string& text) {
@@ -73,6 +87,33 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
     for (std::size_t v = 0; v < vertices; ++v)
         runs += v == 0 || ids.compare(v * 4, 4, ids, (v - 1) * 4, 4) != 0;
     EXPECT_EQ(runs, 3);
+    // The viewer draws a triangle from the side where its corners run clockwise: the ground
+    // (the last texture) from above, every face from the side its normals point to.
+    const std::vector<float> p = floatsOf(files.at("Vertices.sng"));
+    const std::vector<float> n = floatsOf(files.at("Normals.sng"));
+    int groundTriangles = 0;
+    for (std::size_t t = 0; t < vertices / 3; ++t) {
+        const float* a = &p[9 * t];
+        const float *b = a + 3, *c = a + 6;
+        std::int32_t id;
+        std::memcpy(&id, ids.data() + 12 * t, 4);
+        if (id == 2) {
+            ++groundTriangles;
+            EXPECT_LT(areaSeenFromAbove(a, b, c), 0) << "ground triangle " << t;
+            EXPECT_FLOAT_EQ(a[1] + b[1] + c[1], 0) << "ground triangle " << t;
+        }
+        // Clockwise corners seen from the drawn side: (c - a) x (b - a) points to it.
+        const float u[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const float v[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float facing[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+        for (int k = 0; k < 3; ++k) {
+            const float* normal = &n[9 * t + 3 * k];
+            EXPECT_GT(facing[0] * normal[0] + facing[1] * normal[1] + facing[2] * normal[2], 0)
+                << "triangle " << t;
+        }
+    }
+    EXPECT_EQ(groundTriangles, 2);
     // The same model and options give the same bytes.
     const std::string again = dir.file("again");
     ASSERT_EQ(bake("--import " + quoted(dir.file("two.obj")) + " --out " + quoted(again) +
@@ -175,6 +216,30 @@ TEST(ImportCommand, RealModelsOfSeveralFormats) {
     for (std::size_t p = 18; p + 3 <= texture.size(); p += 3 * 97)
         colours.insert(texture.substr(p, 3));
     EXPECT_GT(colours.size(), 4u);
+}
+
+// Broken files that nobody here made: one line naming the file, status 1, nothing written.
+TEST(ImportCommand, RealBrokenFilesAreRefused) {
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::exists(models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup test)";
+    ScratchFolder dir;
+    const std::string out = dir.file("scene");
+    for (const char* file :
+         {"glTF2/MissingBin/BoxTextured.gltf", "glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf",
+          "glTF2/RecursiveNodes/RecursiveNodes.gltf", "glTF2/wrongTypes/badArray.gltf",
+          "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "OBJ/testline.obj",
+          "PLY/points.ply", "invalid/empty.3ds", "invalid/malformed.obj",
+          "invalid/OutOfMemory.off"}) {
+        SCOPED_TRACE(file);
+        const std::string path = (models / file).string();
+        const BakeRun run = bake("--import " + quoted(path) + " --out " + quoted(out));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("quor-bake: " + path + ": ", 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing written beside the folder";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -106,6 +107,30 @@ TEST(Import, UpAxisZTurnsZToY) {
     EXPECT_FLOAT_EQ(y.size().y, 1);
     EXPECT_FLOAT_EQ(z.size().y, 5);
     EXPECT_FLOAT_EQ(z.size().z, 1);
+}
+
+// Real files stand as their makers meant them: a person upright, a spider on its legs.
+TEST(Import, RealModelsStandUpright) {
+    const std::string models = "/usr/share/assimp/models/";
+    if (!std::filesystem::exists(models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup test)";
+    struct Case {
+        const char* file;
+        bool tall; // upright: far taller than wide and deep; otherwise far flatter
+    } cases[] = {
+        {"BLEND/HUMAN.blend", true}, // Blender's z up
+        {"OBJ/spider.obj", false},
+        {"FBX/spider.fbx", false}, // FBX's own up axis
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Vec3 size =
+            boundingBox(ModelFile(models + c.file).geometry(UpAxis::file).scene.triangles).size();
+        if (c.tall)
+            EXPECT_GT(size.y, 2 * std::max(size.x, size.z));
+        else
+            EXPECT_LT(size.y, 0.75f * std::min(size.x, size.z));
+    }
 }
 
 TEST(Import, ColladaDeclaredUnitAndItsLight) {
