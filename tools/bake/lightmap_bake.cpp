@@ -1,4 +1,6 @@
 #include "tools/bake/lightmap_bake.h"
+
+#include "tools/bake/hemisphere.h"
 #include "tools/bake/parallel.h"
 
 #include <algorithm>
@@ -7,27 +9,8 @@
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
-constexpr float goldenFraction = 0.61803398875f;
 // Sky rays look this far for something in the way; beyond it the place is open.
 constexpr float skyRayLength = 600;
-
-std::uint32_t mix(std::uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return h;
-}
-
-float unitFloat(std::uint32_t h) {
-    return (h >> 8) * (1.0f / 16777216.0f);
-}
-
-float frac(float v) {
-    return v - std::floor(v);
-}
 
 // Smooth end of a light's reach: 1 near the light, 0 at its range.
 float rangeWindow(float distance, float range) {
@@ -105,10 +88,7 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
         Vec3 directions[packet];
         for (int i = 0; i < count; ++i) {
             const int k = first + i;
-            float u1 = frac((k + 0.5f) / n + r1), u2 = frac(k * goldenFraction + r2);
-            float radius = std::sqrt(u1), phi = 2 * pi * u2;
-            directions[i] = sAxis * (radius * std::cos(phi)) + tAxis * (radius * std::sin(phi)) +
-                            normal * std::sqrt(std::max(0.0f, 1 - u1));
+            directions[i] = hemisphereDirection(k, n, r1, r2, sAxis, tAxis, normal);
         }
         bool blocked[packet];
         rays.occluded(origin, directions, count, tMin, skyRayLength, blocked);

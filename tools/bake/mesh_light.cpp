@@ -1,7 +1,9 @@
 #include "tools/bake/mesh_light.h"
+
 #include "tools/bake/chart_filter.h"
 #include "tools/bake/chart_grow.h"
 #include "tools/bake/dilate.h"
+#include "tools/bake/hemisphere.h"
 #include "tools/bake/mesh_samples.h"
 #include "tools/bake/parallel.h"
 #include "tools/bake/ray_scene.h"
@@ -19,8 +21,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
-constexpr float goldenFraction = 0.61803398875f;
 // Today's sun: its colour and the irradiance it gives a surface facing it.
 const Vec3 sunColor{1.0f, 0.94f, 0.84f};
 constexpr float sunStrength = 1.15f;
@@ -29,23 +29,6 @@ constexpr float exposurePercentile = 0.98f;
 constexpr float exposureTarget = 0.92f;
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
-
-std::uint32_t mix(std::uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return h;
-}
-
-float unitFloat(std::uint32_t h) {
-    return (h >> 8) * (1.0f / 16777216.0f);
-}
-
-float frac(float v) {
-    return v - std::floor(v);
-}
 
 Vec3 skyRadiance(Vec3 direction) {
     static const SceneModel today;
@@ -347,11 +330,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                  const Frame frame = frameAround(nrm);
                  Vec3 sum{};
                  for (int k = 0; k < n; ++k) {
-                     float u1 = frac((k + 0.5f) / n + r1), u2 = frac(k * goldenFraction + r2);
-                     float radius = std::sqrt(u1), phi = 2 * pi * u2;
-                     Vec3 dir = frame.s * (radius * std::cos(phi)) +
-                                frame.t * (radius * std::sin(phi)) +
-                                nrm * std::sqrt(std::max(0.0f, 1 - u1));
+                     const Vec3 dir = hemisphereDirection(k, n, r1, r2, frame.s, frame.t, nrm);
                      const Vec3 origin = baker.points[i][k % subSamples];
                      RayHit hit = baker.rays->nearest(origin, dir, 0);
                      if (hit.triangle < 0) {
