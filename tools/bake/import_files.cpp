@@ -1,9 +1,10 @@
 #include "tools/bake/import_files.h"
+
+#include "scene/file_names.h"
 #include "tools/bake/scene_files.h"
 #include "tools/bake/tga_write.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,17 +16,7 @@
 
 namespace fs = std::filesystem;
 
-static_assert(std::endian::native == std::endian::little, "records are written as in memory");
-static_assert(sizeof(Vector3) == 12 && sizeof(TexCoord) == 8 && sizeof(std::int32_t) == 4);
-
 namespace {
-
-template <typename T> std::vector<std::uint8_t> rawBytes(const std::vector<T>& records) {
-    std::vector<std::uint8_t> bytes(records.size() * sizeof(T));
-    if (!bytes.empty())
-        std::memcpy(bytes.data(), records.data(), bytes.size());
-    return bytes;
-}
 
 bool isSceneFile(const fs::path& name) {
     const std::string ext = name.extension().string();
@@ -63,16 +54,14 @@ std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
             f.texture2Ids.push_back(0);
         }
     }
-    std::vector<NamedFile> files = {
-        {"Vertices.sng", rawBytes(f.vertices)},     {"Normals.sng", rawBytes(f.normals)},
-        {"TexCoords.sng", rawBytes(f.texCoords)},   {"TextureId.sng", rawBytes(f.textureIds)},
-        {"TexCoords2.sng", rawBytes(f.texCoords2)}, {"Texture2Id.sng", rawBytes(f.texture2Ids)},
-    };
+    std::vector<NamedFile> files;
+    for (auto& [name, bytes] : recordFileContents(f))
+        files.push_back({std::move(name), std::move(bytes)});
     for (const ModelTexture& t : textures)
         files.push_back({t.fileName, encodeTga(t.image)});
     const std::string list = texturesList(textures);
     files.push_back({"Textures.txt", std::vector<std::uint8_t>(list.begin(), list.end())});
-    files.push_back({"lightmap.tga", encodeTga(lightmap)});
+    files.push_back({lightmapFile, encodeTga(lightmap)});
     return files;
 }
 
@@ -87,7 +76,7 @@ void checkSceneFolder(const std::string& folder) {
     bool empty = true, scene = false;
     for (const fs::directory_entry& entry : fs::directory_iterator(target)) {
         empty = false;
-        if (entry.path().filename() == "Vertices.sng")
+        if (entry.path().filename() == verticesFile)
             scene = true;
         if (entry.is_directory())
             fail(folder + " holds the folder " + entry.path().filename().string() +

@@ -41,14 +41,24 @@ template <typename T> std::vector<std::uint8_t> rawBytes(const std::vector<T>& r
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
-fileContents(const SceneFiles& files) {
+recordFileContents(const SceneFiles& files) {
     return {
         {verticesFile, rawBytes(files.vertices)},     {normalsFile, rawBytes(files.normals)},
         {texCoordsFile, rawBytes(files.texCoords)},   {textureIdFile, rawBytes(files.textureIds)},
         {texCoords2File, rawBytes(files.texCoords2)}, {texture2IdFile, rawBytes(files.texture2Ids)},
-        {wallTextureFile, encodeTga(files.wall)},     {groundTextureFile, encodeTga(files.ground)},
-        {roofTextureFile, encodeTga(files.roof)},     {lightmapFile, encodeTga(files.lightmap)},
     };
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+fileContents(const SceneFiles& files) {
+    auto contents = recordFileContents(files);
+    contents.insert(contents.end(), {
+                                        {wallTextureFile, encodeTga(files.wall)},
+                                        {groundTextureFile, encodeTga(files.ground)},
+                                        {roofTextureFile, encodeTga(files.roof)},
+                                        {lightmapFile, encodeTga(files.lightmap)},
+                                    });
+    return contents;
 }
 
 void writeSceneFiles(const SceneFiles& files, const std::string& folder) {

@@ -29,6 +29,9 @@ struct SceneFiles {
 void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
                        const std::vector<Face>& faces, const AtlasLayout& atlas);
 
+// The six record files' names and exact bytes (little-endian records).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+recordFileContents(const SceneFiles& files);
 // Every file's name and exact bytes (little-endian records, TGA images).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 fileContents(const SceneFiles& files);
