@@ -286,16 +286,6 @@ bool overlap(const std::array<Vec2, 3>& a, const std::array<Vec2, 3>& b, float e
     return true;
 }
 
-struct Frame {
-    Vec3 u, v;
-};
-
-Frame frameAround(Vec3 normal) {
-    Vec3 helper = std::fabs(normal.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-    Vec3 u = normalize(cross(helper, normal));
-    return {u, cross(normal, u)};
-}
-
 // A uniform grid over the flattened triangles already taken, for the overlap test.
 class OverlapGrid {
   public:
@@ -362,7 +352,7 @@ std::vector<int> flattenGroup(const std::vector<MeshTriangle>& triangles, const 
     auto flatten = [&](int t) {
         std::array<Vec2, 3> f;
         for (int k = 0; k < 3; ++k)
-            f[k] = {dot(triangles[t].p[k], frame.u), dot(triangles[t].p[k], frame.v)};
+            f[k] = {dot(triangles[t].p[k], frame.s), dot(triangles[t].p[k], frame.t)};
         return f;
     };
     const float meanEdge = std::max(edge / group.size() * 1.5f, 1e-20f);

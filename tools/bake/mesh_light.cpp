@@ -105,16 +105,6 @@ RayTargets rayTargets(const ImportedScene& scene) {
     return out;
 }
 
-struct Frame {
-    Vec3 s, t;
-};
-
-Frame frameAround(Vec3 normal) {
-    Vec3 helper = std::fabs(normal.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-    Vec3 s = normalize(cross(helper, normal));
-    return {s, cross(normal, s)};
-}
-
 Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
     return t.p[0] + (t.p[1] - t.p[0]) * b1 + (t.p[2] - t.p[0]) * b2;
 }

@@ -42,6 +42,16 @@ inline float component(Vec3 a, int axis) {
     return axis == 0 ? a.x : axis == 1 ? a.y : a.z;
 }
 
+// Two unit axes of the plane across a unit normal, (s, t, normal) right-handed.
+struct Frame {
+    Vec3 s, t;
+};
+inline Frame frameAround(Vec3 normal) {
+    const Vec3 helper = std::fabs(normal.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    const Vec3 s = normalize(cross(helper, normal));
+    return {s, cross(normal, s)};
+}
+
 struct Vec2 {
     float s = 0, t = 0;
 };
