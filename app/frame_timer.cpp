@@ -1,24 +1,27 @@
 #include "app/frame_timer.h"
 
+#include "platform/timer_tick.h"
 #include "platform/winapi.h"
 
 #include <cmath>
 
 namespace {
 
-// The platform's millisecond tick and performance counter.
+// The platform's performance counter, whose frequency is fixed at system start.
 struct SystemClock final : Clock {
-    std::uint32_t tickCount() override { return GetTickCount(); }
     std::int64_t counter() override {
         LARGE_INTEGER count{};
         QueryPerformanceCounter(&count);
         return count.QuadPart;
     }
-    std::int64_t frequency() override {
+    std::int64_t frequency() override { return frequency_; }
+
+  private:
+    std::int64_t frequency_ = [] {
         LARGE_INTEGER frequency{};
         QueryPerformanceFrequency(&frequency);
         return frequency.QuadPart;
-    }
+    }();
 };
 
 // Milliseconds from one tick reading to the next, taken modulo 2^32 so that the wrap of the
@@ -28,6 +31,10 @@ std::int32_t ticksBetween(std::int32_t earlier, std::uint32_t later) {
 }
 
 } // namespace
+
+std::uint32_t Clock::tickCount() {
+    return tickFromCounter(counter(), frequency());
+}
 
 Clock& systemClock() {
     static SystemClock clock;

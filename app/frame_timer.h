@@ -19,9 +19,12 @@ struct FrameTimer {
     FpsCounter fpsCounter;
 };
 
-// The clocks the timer reads; the system's by default, fakes in tests.
+// The clocks the timer reads; the system's by default, fakes in tests. The tick is the
+// counter's, in the steps of a 64 Hz system timer, on both systems: Windows' own tick can step
+// by 1 ms (under Wine it does), and then every pass of a loop faster than 200 a second measures
+// a frame time that the camera rounds to 0, so a held key never moves it.
 struct Clock {
-    virtual std::uint32_t tickCount() = 0;
+    virtual std::uint32_t tickCount();
     virtual std::int64_t counter() = 0;
     virtual std::int64_t frequency() = 0;
 

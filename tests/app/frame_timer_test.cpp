@@ -179,15 +179,16 @@ TEST(FrameTimer, NoCounterOrNoIntervalKeepsThePreviousFps) {
     }
 }
 
-TEST(FrameTimer, SystemClockAdvancesInTicksAndCounts) {
-    if (builtForWindows)
-        GTEST_SKIP() << "the steps and the frequency are the Linux clocks' own";
+TEST(FrameTimer, SystemClockTicksInTimerStepsOnBothSystems) {
     Clock& clock = systemClock();
     EXPECT_EQ(&clock, &systemClock());
-    EXPECT_EQ(clock.frequency(), 1'000'000'000);
+    ASSERT_GT(clock.frequency(), 0);
+    if (!builtForWindows)
+        EXPECT_EQ(clock.frequency(), 1'000'000'000); // CLOCK_MONOTONIC's nanoseconds
     const std::int64_t first = clock.counter();
+    // Wait (bounded) for the tick to move on: it moves in whole periods of the 64 Hz timer,
+    // never by the 1 ms that a system's own tick may step by.
     const std::uint32_t tick = clock.tickCount();
-    // Wait (bounded) for the tick to move on: it moves in steps of the 64 Hz timer.
     std::uint32_t next = tick;
     for (int i = 0; i < 100'000'000 && next == tick; ++i) {
         next = clock.tickCount();
