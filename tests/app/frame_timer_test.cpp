@@ -183,8 +183,9 @@ TEST(FrameTimer, SystemClockTicksInTimerStepsOnBothSystems) {
     Clock& clock = systemClock();
     EXPECT_EQ(&clock, &systemClock());
     ASSERT_GT(clock.frequency(), 0);
-    if (!builtForWindows)
+    if (!builtForWindows) {
         EXPECT_EQ(clock.frequency(), 1'000'000'000); // CLOCK_MONOTONIC's nanoseconds
+    }
     const std::int64_t first = clock.counter();
     // Wait (bounded) for the tick to move on: it moves in whole periods of the 64 Hz timer,
     // never by the 1 ms that a system's own tick may step by.
