@@ -36,7 +36,7 @@ class InstallTest(ViewerTestCase):
         with open(desktop) as f:
             entry = f.read().splitlines()
         self.assertEqual(entry[0], "[Desktop Entry]")
-        for line in ("Type=Application", "Name=Quor", "Exec=quor", "Icon=quor"):
+        for line in ("Type=Application", "Name=Quor", "Exec=quor %f", "Icon=quor"):
             self.assertIn(line, entry)
         check = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
         self.assertEqual((check.returncode, check.stdout), (0, ""))
