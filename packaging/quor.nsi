@@ -83,3 +83,49 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+; Opening model files: the baker reads each of these. Quor is offered for them ("Open with" and
+; the Quor.Model type) beside what is there already; an extension's default program stays.
+!define MODEL_TYPE "Software\Classes\Quor.Model"
+!define APPLICATION "Software\Classes\Applications\quor.exe"
+!macro ModelExtensions action
+  !insertmacro ${action} ".gltf"
+  !insertmacro ${action} ".glb"
+  !insertmacro ${action} ".obj"
+  !insertmacro ${action} ".fbx"
+  !insertmacro ${action} ".dae"
+  !insertmacro ${action} ".3ds"
+  !insertmacro ${action} ".blend"
+  !insertmacro ${action} ".ifc"
+  !insertmacro ${action} ".ply"
+  !insertmacro ${action} ".stl"
+!macroend
+!macro OfferQuor ext
+  WriteRegNone HKLM "Software\Classes\${ext}\OpenWithProgids" "Quor.Model"
+  WriteRegNone HKLM "${APPLICATION}\SupportedTypes" "${ext}"
+!macroend
+!macro WithdrawQuor ext
+  DeleteRegValue HKLM "Software\Classes\${ext}\OpenWithProgids" "Quor.Model"
+  ; Only keys left with nothing in them go: another program's stay.
+  DeleteRegKey /ifempty HKLM "Software\Classes\${ext}\OpenWithProgids"
+  DeleteRegKey /ifempty HKLM "Software\Classes\${ext}"
+!macroend
+; SHCNE_ASSOCCHANGED: Explorer reads the types again.
+!define ASSOCIATIONS_CHANGED "System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'"
+
+Section "-Model files"
+  WriteRegStr HKLM "${MODEL_TYPE}" "" "3D model"
+  WriteRegStr HKLM "${MODEL_TYPE}\DefaultIcon" "" '"$INSTDIR\quor.exe",0'
+  WriteRegStr HKLM "${MODEL_TYPE}\shell\open\command" "" '"$INSTDIR\quor.exe" "%1"'
+  WriteRegStr HKLM "${APPLICATION}" "FriendlyAppName" "Quor"
+  WriteRegStr HKLM "${APPLICATION}\shell\open\command" "" '"$INSTDIR\quor.exe" "%1"'
+  !insertmacro ModelExtensions OfferQuor
+  ${ASSOCIATIONS_CHANGED}
+SectionEnd
+
+Section "-un.Model files"
+  !insertmacro ModelExtensions WithdrawQuor
+  DeleteRegKey HKLM "${APPLICATION}"
+  DeleteRegKey HKLM "${MODEL_TYPE}"
+  ${ASSOCIATIONS_CHANGED}
+SectionEnd

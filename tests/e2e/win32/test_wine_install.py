@@ -1,21 +1,27 @@
 """quor.exe as Windows users get it: its version and manifest, the zip's texts, the installer's
-silent install and uninstall, and a folder of any name."""
+silent install and uninstall with the model file types it registers, and a folder of any name."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
 from pe_image import (IMAGE_FILE_LARGE_ADDRESS_AWARE, RT_GROUP_ICON, RT_MANIFEST, RT_VERSION,
                       PeImage, version_strings)
-from viewer import (DATA_FILES, WINE, Viewer, ViewerTestCase, host_path, is_clear, wait_for,
-                    wait_for_still)
+from viewer import (DATA_FILES, WINE, Viewer, ViewerTestCase, host_path, is_clear,
+                    program_path, wait_for, wait_for_still)
 
 BUILD = os.path.dirname(os.environ["QUOR_BIN_DIR"])
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..", "..")
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quor"
 TEXTS = ["README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
+CLASSES = r"HKEY_LOCAL_MACHINE\Software\Classes"
+MODEL_EXTENSIONS = [".gltf", ".glb", ".obj", ".fbx", ".dae", ".3ds", ".blend", ".ifc", ".ply",
+                    ".stl"]
+REG_NONE = "hex(0):"
 
 
 def project_version():
@@ -32,6 +38,46 @@ def wine(*args, timeout=120):
 
 def registry_has(key):
     return wine("reg", "query", key).returncode == 0
+
+
+def reg_string(text):
+    """The string of a quoted .reg file string and what follows it."""
+    assert text[0] == '"', text
+    chars, at = [], 1
+    while text[at] != '"':
+        if text[at] == "\\":
+            at += 1
+        chars.append(text[at])
+        at += 1
+    return "".join(chars), text[at + 1:]
+
+
+def parse_reg(text):
+    """{key: {value name: data}} of a .reg file: strings unquoted, others as written ("" names
+    a key's default value)."""
+    keys, key = {}, None
+    for line in text.replace("\\\n  ", "").splitlines():  # a value continued on the next line
+        if line.startswith("["):
+            key = line[1:-1]
+            keys[key] = {}
+        elif line.startswith(("@=", '"')):
+            name, rest = ("", line[1:]) if line[0] == "@" else reg_string(line)
+            data = rest[1:]
+            keys[key][name] = reg_string(data)[0] if data.startswith('"') else data
+    return keys
+
+
+def registry(key):
+    """Everything under the key, read with reg export."""
+    folder = tempfile.mkdtemp(dir=os.path.join(os.environ["WINEPREFIX"], "drive_c"))
+    try:
+        file = os.path.join(folder, "export.reg")
+        done = wine("reg", "export", key, program_path(folder, "export.reg"), "/y")
+        assert done.returncode == 0, done.stdout + done.stderr
+        with open(file, encoding="utf-16") as f:
+            return parse_reg(f.read())
+    finally:
+        shutil.rmtree(folder, True)
 
 
 class ExecutableTest(ViewerTestCase):
@@ -99,6 +145,7 @@ class InstallerTest(ViewerTestCase):
         self.setup_exe = os.path.join(BUILD, f"quor-{project_version()}-setup.exe")
         query = wine("cmd", "/c", "echo", "%ProgramFiles%")
         self.folder = host_path(query.stdout.strip() + "\\Quor")
+        self.exe = query.stdout.strip() + "\\Quor\\quor.exe"
         start_menu = wine("cmd", "/c", "echo", "%ProgramData%").stdout.strip()
         self.shortcut = host_path(start_menu + "\\Microsoft\\Windows\\Start Menu\\Programs"
                                   "\\Quor\\Quor.lnk")
@@ -129,6 +176,53 @@ class InstallerTest(ViewerTestCase):
         wait_for(lambda: not registry_has(UNINSTALL_KEY), 60, "the registry entry to go")
         self.assertFalse(os.path.exists(self.shortcut))
         self.assertFalse(os.path.exists(os.path.dirname(self.shortcut)))
+
+    def test_quor_is_offered_for_model_files_and_the_uninstaller_takes_back_only_that(self):
+        self.maxDiff = None
+        self.assertFalse(os.path.exists(self.folder), "Quor is installed in the prefix already")
+        # Another program's: the default program of .stl and .obj, and its "Open with" entry.
+        for key, value in ((r"\.stl", ["/ve", "/d", "Other.Model"]),
+                           (r"\.stl\OpenWithProgids", ["/v", "Other.Model", "/t", "REG_NONE"]),
+                           (r"\.obj", ["/ve", "/d", "Other.Model"])):
+            added = wine("reg", "add", CLASSES + key, *value, "/f")
+            self.assertEqual(added.returncode, 0, added.stdout + added.stderr)
+        before = registry(CLASSES)
+
+        installed = wine(self.setup_exe, "/S")
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+        after = registry(CLASSES)
+        model, application = CLASSES + r"\Quor.Model", CLASSES + r"\Applications\quor.exe"
+        open_command = {"": f'"{self.exe}" "%1"'}
+        expected = {
+            model: {"": "3D model"}, model + r"\DefaultIcon": {"": f'"{self.exe}",0'},
+            model + r"\shell": {}, model + r"\shell\open": {},
+            model + r"\shell\open\command": open_command,
+            application: {"FriendlyAppName": "Quor"}, application + r"\shell": {},
+            application + r"\shell\open": {}, application + r"\shell\open\command": open_command,
+            application + r"\SupportedTypes": {ext: REG_NONE for ext in MODEL_EXTENSIONS}}
+        for extension in MODEL_EXTENSIONS:
+            key = CLASSES + "\\" + extension
+            if key not in before:
+                expected[key] = {}
+            expected[key + r"\OpenWithProgids"] = {"Quor.Model": REG_NONE}
+        new = {key: {name: data for name, data in values.items()
+                     if before.get(key, {}).get(name) != data}
+               for key, values in after.items()}
+        self.assertEqual({key: values for key, values in new.items()
+                          if values or key not in before}, expected)
+        # No default taken away, nothing of another program's changed.
+        changed = [key for key, values in before.items()
+                   if any(after.get(key, {}).get(name) != data for name, data in values.items())]
+        self.assertEqual(changed, [])
+
+        removed = wine(os.path.join(self.folder, "uninstall.exe"), "/S")
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        # The uninstaller goes on from a copy of itself; the types go last.
+        wait_for(lambda: not os.path.exists(self.folder), 60, "the folder to be removed")
+        wait_for(lambda: not registry_has(model), 60, "the model file type to go")
+        left = registry(CLASSES)
+        self.assertEqual(({key: values for key, values in left.items() if before.get(key) != values},
+                          [key for key in before if key not in left]), ({}, []))
 
 
 class FolderNameTest(ViewerTestCase):
