@@ -10,7 +10,8 @@ import tempfile
 import unittest
 
 from test_imported_model import box_obj, checker_png, is_red, is_yellow
-from viewer import DATA_FILES, ICON_SIZES, Viewer, ViewerTestCase, is_clear, wait_for, wait_for_still
+from viewer import (DATA_FILES, ICON_SIZES, Viewer, ViewerTestCase, is_clear, wait_for,
+                    wait_for_still)
 
 SOURCE_DIR = os.environ.get("QUOR_SOURCE_DIR", "")
 BUILD_DIR = os.environ.get("QUOR_BUILD_DIR", "")

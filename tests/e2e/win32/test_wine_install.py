@@ -221,8 +221,8 @@ class InstallerTest(ViewerTestCase):
         wait_for(lambda: not os.path.exists(self.folder), 60, "the folder to be removed")
         wait_for(lambda: not registry_has(model), 60, "the model file type to go")
         left = registry(CLASSES)
-        self.assertEqual(({key: values for key, values in left.items() if before.get(key) != values},
-                          [key for key in before if key not in left]), ({}, []))
+        changed = {key: values for key, values in left.items() if before.get(key) != values}
+        self.assertEqual((changed, [key for key in before if key not in left]), ({}, []))
 
 
 class FolderNameTest(ViewerTestCase):
