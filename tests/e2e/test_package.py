@@ -222,6 +222,9 @@ class PackageTest(ViewerTestCase):
         # The viewer looks for its baker beside itself.
         self.assertEqual(os.path.dirname(os.path.realpath("/usr/bin/quor")),
                          os.path.dirname(os.path.realpath("/usr/bin/quor-bake")))
+        for package in ARCHITECTURES:
+            self.assertEqual(run(["man", "-w", package]).stdout.strip(),
+                             DOCUMENTS[2].format(package))
 
         home = tempfile.mkdtemp(prefix="quor-home-")
         self.addCleanup(shutil.rmtree, home, True)
