@@ -212,7 +212,7 @@ class PackageTest(ViewerTestCase):
         if any(installed(package) for package in ARCHITECTURES):
             self.skipTest("a quor package is installed on this machine already")
         self.addCleanup(run, ["dpkg", "--purge", *ARCHITECTURES])
-        # The viewer first: apt takes the baker it depends on from the same command.
+        # Both in one command: apt takes the baker that the viewer depends on from it.
         done = apt_get("install", self.debs["quor"], self.debs["quor-bake"])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         owned = set()
@@ -230,12 +230,13 @@ class PackageTest(ViewerTestCase):
         self.addCleanup(shutil.rmtree, home, True)
         model = write_box(home)
         shutil.chown(home, "nobody", "nogroup")
-        user = dict(os.environ, HOME=home, PATH="/usr/bin:/bin")
-        user.pop("XDG_CACHE_HOME", None)
+        # Its cache, log and pictures in a home of its own.
+        user = {name: value for name, value in os.environ.items() if not name.startswith("XDG_")}
+        user.update(HOME=home, PATH="/usr/bin:/bin")
         helped = run(AS_NOBODY + ["quor-bake", "--help"], env=user, cwd=home)
         self.assertEqual(helped.returncode, 0, helped.stderr)
         self.assertTrue(helped.stdout.startswith("Usage: quor-bake"), helped.stdout)
-        # Every library it needs came with the packages: it bakes a model.
+        # The installed baker bakes a model as an ordinary user.
         scene = os.path.join(home, "scene")
         baked = run(AS_NOBODY + ["quor-bake", "--import", model, "--out", scene], env=user,
                     cwd=home)
