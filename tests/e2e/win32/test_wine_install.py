@@ -18,10 +18,6 @@ BUILD = os.path.dirname(os.environ["QUOR_BIN_DIR"])
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..", "..")
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quor"
 TEXTS = ["README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
-CLASSES = r"HKEY_LOCAL_MACHINE\Software\Classes"
-MODEL_EXTENSIONS = [".gltf", ".glb", ".obj", ".fbx", ".dae", ".3ds", ".blend", ".ifc", ".ply",
-                    ".stl"]
-REG_NONE = "hex(0):"
 
 
 def project_version():
@@ -38,6 +34,13 @@ def wine(*args, timeout=120):
 
 def registry_has(key):
     return wine("reg", "query", key).returncode == 0
+
+
+# The model file types that the installer registers, and how reg export writes an empty value.
+CLASSES = r"HKEY_LOCAL_MACHINE\Software\Classes"
+MODEL_EXTENSIONS = [".gltf", ".glb", ".obj", ".fbx", ".dae", ".3ds", ".blend", ".ifc", ".ply",
+                    ".stl"]
+REG_NONE = "hex(0):"
 
 
 def reg_string(text):
