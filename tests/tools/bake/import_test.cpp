@@ -375,16 +375,17 @@ TEST(SceneFolder, SwappedInWholeOrNotAtAll) {
     ScratchFolder dir;
     const std::string scene = dir.file("scene");
     const std::vector<NamedFile> first = {{"Vertices.sng", {1, 2, 3}}, {"texture-5.tga", {9}}};
-    writeSceneFolder(scene, first);
+    writeSceneFolder(prepareSceneFolder(scene), first);
     EXPECT_EQ(readText(scene + "/Vertices.sng"), std::string("\1\2\3"));
     writeText(scene + "/Log.txt", "a line\r\n");
     // A second scene replaces the first; the viewer's log stays, the old texture goes.
-    writeSceneFolder(scene, {{"Vertices.sng", {7}}});
+    writeSceneFolder(prepareSceneFolder(scene), {{"Vertices.sng", {7}}});
     EXPECT_EQ(readText(scene + "/Vertices.sng"), "\7");
     EXPECT_EQ(readText(scene + "/Log.txt"), "a line\r\n");
     EXPECT_FALSE(std::filesystem::exists(scene + "/texture-5.tga"));
     // A failure on the way leaves the scene as it was and nothing beside it.
-    EXPECT_THROW(writeSceneFolder(scene, {{"Vertices.sng", {8}}, {"no/such/folder.tga", {1}}}),
+    EXPECT_THROW(writeSceneFolder(prepareSceneFolder(scene),
+                                  {{"Vertices.sng", {8}}, {"no/such/folder.tga", {1}}}),
                  std::runtime_error);
     EXPECT_EQ(readText(scene + "/Vertices.sng"), "\7");
     int entries = 0;
@@ -395,10 +396,10 @@ TEST(SceneFolder, SwappedInWholeOrNotAtAll) {
     const std::string other = dir.file("home");
     std::filesystem::create_directories(other);
     writeText(other + "/letter.txt", "dear");
-    EXPECT_THROW(writeSceneFolder(other, first), std::runtime_error);
+    EXPECT_THROW(prepareSceneFolder(other), std::runtime_error);
     EXPECT_EQ(readText(other + "/letter.txt"), "dear");
     writeText(dir.file("file"), "x");
-    EXPECT_THROW(checkSceneFolder(dir.file("file")), std::runtime_error);
+    EXPECT_THROW(prepareSceneFolder(dir.file("file")), std::runtime_error);
 }
 
 } // namespace
