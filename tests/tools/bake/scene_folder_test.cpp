@@ -264,6 +264,25 @@ TEST(SceneFolder, AWriteThatFailsLeavesNothing) {
     EXPECT_FALSE(hasHiddenFolder(dir.path()));
 }
 
+TEST(SceneFolder, RunningOutOfMemoryIsSaidSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    ScratchFolder dir;
+    const std::string scene = dir.file("scene");
+    const BakeRun run = bake(dir, {"--scale", "12", "--threads", "2", "--out", scene}, [] {
+        const rlimit addressSpace{800 << 20, 800 << 20};
+        setrlimit(RLIMIT_AS, &addressSpace);
+    });
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("quor-bake: out of memory while baking the scene (scale 12, " +
+                              scene + ")"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(scene));
+    EXPECT_FALSE(hasHiddenFolder(dir.path()));
+}
+
 // A small file system of its own: full before the bake, filled by it, read-only.
 TEST(SceneFolder, FullAndReadOnlyFileSystems) {
     ScratchFolder dir;
