@@ -1,7 +1,6 @@
 #include "tools/bake/import_command.h"
 #include "tools/bake/parallel.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -38,10 +37,11 @@ std::string viewerCommand(const std::string& folder) {
         !folder.empty() &&
         folder.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
                                  "@%+=:,./_-") == std::string::npos;
-    std::string word = plain ? folder : "'";
+    std::string word = folder;
     if (!plain) {
+        word = "'";
         for (char c : folder)
-            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            word += c == '\'' ? std::string("'\\''") : std::string(1, c); // close, a quote, reopen
         word += "'";
     }
     return std::string("quor ") + (folder.starts_with('-') ? "-- " : "") + word;
