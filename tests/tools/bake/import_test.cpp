@@ -392,6 +392,13 @@ TEST(SceneFolder, SwappedInWholeOrNotAtAll) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 1) << "no half-written folder left";
+    // A file of the user's that has the name of one the new scene needs is not replaced.
+    writeText(scene + "/texture-0.tga", "mine");
+    EXPECT_THROW(writeSceneFolder(prepareSceneFolder(scene),
+                                  {{"Vertices.sng", {8}}, {"texture-0.tga", {1}}}),
+                 std::runtime_error);
+    EXPECT_EQ(readText(scene + "/texture-0.tga"), "mine");
+    EXPECT_EQ(readText(scene + "/Vertices.sng"), "\7");
     // A folder that holds something else is not taken.
     const std::string other = dir.file("home");
     std::filesystem::create_directories(other);

@@ -233,6 +233,9 @@ TEST(SceneFolder, RefusedBeforeTheBakeWithTheReason) {
         {dir.file("file"), dir.file("file") + " is not a folder"},
         {dir.file("gone/new"), "its folder " + dir.file("gone") + " is not there"},
     };
+    if (bake(dir, {"--help"}, runAsNobody).status != 0)
+        GTEST_SKIP() << "the baker cannot be run as user " << nobody << " here";
+    fs::remove(dir.file("output.txt"));
     const auto before = contents(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
