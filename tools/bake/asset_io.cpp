@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,14 +40,11 @@ Assimp::IOStream* AssetIOSystem::Open(const char* path, const char* mode) {
     const AssetCheck checked = check(path);
     if (checked.access != AssetAccess::readable)
         return nullptr;
-    // Opened as checked: no link followed, and a FIFO swapped in does not block the open.
-    const int fd = ::open(checked.real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat status;
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !(file = ::fdopen(fd, "rb"))) {
-        ::close(fd);
+    const int fd = openAsset(checked.real);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         return nullptr;
     }
     return new FileStream(file, checked.real.string());

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,6 +53,16 @@ AssetCheck checkAsset(const AssetFolders& assets, const std::string& path) {
     else
         check.access = AssetAccess::readable;
     return check;
+}
+
+int openAsset(const fs::path& real) {
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool insideAssetTrees(const AssetFolders& assets, const std::string& path) {

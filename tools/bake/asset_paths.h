@@ -27,6 +27,10 @@ struct AssetCheck {
 // read. The model file itself always may; a folder is missing.
 AssetCheck checkAsset(const AssetFolders& assets, const std::string& path);
 
+// Opens a checked file read-only as it was checked: no link followed at its end, no wait on a
+// FIFO swapped in since, nothing but a regular file. A descriptor, or -1.
+int openAsset(const std::filesystem::path& real);
+
 // Whether the existing folder at `path` lies in one of the trees.
 bool insideAssetTrees(const AssetFolders& assets, const std::string& path);
 

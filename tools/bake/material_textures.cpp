@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,9 +55,19 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
         reason = error ? error.message() : "larger than 256 MB";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    const int fd = openAsset(std::filesystem::canonical(path, error));
+    if (fd < 0) {
+        reason = "cannot open it";
+        return false;
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < size && (n = ::read(fd, bytes.data() + got, size - got)) > 0)
+        got += static_cast<std::size_t>(n);
+    ::close(fd);
+    bytes.resize(got);
+    if (n < 0) {
         reason = "cannot read it";
         return false;
     }
