@@ -223,6 +223,15 @@ std::set<std::string> filesBelow(const fs::path& folder) {
     return files;
 }
 
+// Lines but the progress lines ("quor-bake: reading 0%") of a slow bake.
+int messageLines(const std::string& output) {
+    int lines = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines += end > start && output[end - 1] != '%';
+    return lines;
+}
+
 TEST(ImportCommand, ABufferOutsideIsOneMessageAndNothingIsWritten) {
     Layout l;
     const float white[3] = {1, 1, 1};
@@ -233,7 +242,7 @@ TEST(ImportCommand, ABufferOutsideIsOneMessageAndNothingIsWritten) {
         SCOPED_TRACE(name);
         const BakeRun bake = run(bakeCommand(l.in(name), l.in("scene")));
         EXPECT_EQ(bake.status, 1) << bake.output;
-        EXPECT_EQ(std::count(bake.output.begin(), bake.output.end(), '\n'), 1) << bake.output;
+        EXPECT_EQ(messageLines(bake.output), 1) << bake.output;
         const std::string reference =
             name == std::string("up.gltf") ? "../../x/secret.bin" : l.secretBuffer;
         EXPECT_NE(bake.output.find(reference), std::string::npos) << bake.output;
