@@ -50,6 +50,11 @@ const char* const usage =
     "\n"
     "Import options:\n"
     "  --import FILE    the model file; its textures are looked for beside it\n"
+    "  --assets DIR     the model may also read files in DIR's tree (such as ../textures\n"
+    "                   with DIR its parent folder); otherwise only those in its own folder\n"
+    "                   and below it are read, and a reference elsewhere (an absolute\n"
+    "                   path, a climbing .., a link out, a device) is refused with a\n"
+    "                   warning; a buffer refused so fails the import\n"
     "  --out DIR        the scene folder (default: one named after the model in the current\n"
     "                   folder); see Scene folders\n"
     "  --size METRES    make the model's largest extent this long (default: the file's own\n"
@@ -177,6 +182,9 @@ int main(int argc, char** argv) {
             icons = value();
         } else if (arg == "--import") {
             import.model = value();
+        } else if (arg == "--assets") {
+            import.options.import.assets = value();
+            importOnly = arg;
         } else if (arg == "--size") {
             import.options.import.place.sizeMetres = positiveMetres(value(), "--size");
             importOnly = arg;

@@ -1,4 +1,5 @@
 #include "tools/bake/model_file.h"
+#include "tools/bake/asset_io.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -213,8 +214,13 @@ struct Walker {
 
 } // namespace
 
-ModelFile::ModelFile(const std::string& path) : path_(path), reader_(std::make_unique<Reader>()) {
+ModelFile::ModelFile(const std::string& path) : ModelFile(path, assetFolders(path), nullptr) {}
+
+ModelFile::ModelFile(const std::string& path, const AssetFolders& assets, BakeLog* log)
+    : path_(path), reader_(std::make_unique<Reader>()) {
     Assimp::Importer& importer = reader_->importer;
+    auto* io = new AssetIOSystem(assets);
+    importer.SetIOHandler(io); // the importer owns it
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
@@ -226,6 +232,14 @@ ModelFile::ModelFile(const std::string& path) : path_(path), reader_(std::make_u
                            aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure |
                            aiProcess_FindInvalidData;
     scene_ = importer.ReadFile(path, steps);
+    const std::vector<RefusedAsset>& refused = io->refused();
+    // A buffer or part refused is what the import failed on.
+    if (!scene_ && !refused.empty())
+        throw ImportError(path + ": " +
+                          assetRefusal(refused.front().reference, refused.front().access));
+    for (const RefusedAsset& r : refused)
+        if (log)
+            log->note(assetWarning(assets, r.reference, r.access));
     if (!scene_) {
         const std::string reason = importer.GetErrorString();
         throw ImportError(path + ": " + (reason.empty() ? "cannot read the file" : reason));

@@ -6,7 +6,8 @@
 
 PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log) {
     log.progress("reading", 0);
-    ModelFile file(path);
+    const AssetFolders assets = assetFolders(path, options.assets);
+    ModelFile file(path, assets, &log);
     ModelGeometry geometry = file.geometry(options.up);
     PreparedModel prepared;
     prepared.fileTriangles = geometry.scene.triangles.size();
@@ -15,7 +16,7 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     const std::string name = std::filesystem::path(path).filename().string();
     placeModel(geometry, options.place, name, log);
     log.progress("textures", 0);
-    prepared.textures = makeBaseTextures(geometry, &file.scene(), path, log, options.threads);
+    prepared.textures = makeBaseTextures(geometry, &file.scene(), assets, log, options.threads);
     if (geometry.scene.triangles.size() > maxImportTriangles)
         throw ImportError(path + ": more than " + std::to_string(maxImportTriangles) +
                           " triangles with the back sides of its two-sided surfaces, the most "

@@ -11,6 +11,7 @@ struct ImportOptions {
     PlaceOptions place;
     UpAxis up = UpAxis::file;
     int threads = 0;
+    std::string assets; // a folder whose tree the model may read from too; empty: none
 };
 
 struct PreparedModel {
