@@ -17,6 +17,7 @@
 #include "render/start_view.h"
 #include "scene/file_names.h"
 #include "scene/geometry.h"
+#include "scene/geometry_layout.h"
 #include "scene/texture_list.h"
 #include "scene/tga_loader.h"
 
@@ -35,6 +36,13 @@ std::string texturesLostText(int count, const std::string& logFolder, bool logge
     if (logged && !logFolder.empty())
         text += ": see " + joinPath(logFolder, "Log.txt");
     return text;
+}
+
+// The viewer's limit, in the file's bytes and in vertices.
+std::string tooLargeReason() {
+    const std::int64_t bytes = std::int64_t{maxVertexCount} * 12;
+    return "the viewer reads at most " + std::to_string(bytes >> 20) + " MB (" +
+           std::to_string(maxVertexCount) + " vertices)";
 }
 
 bool fail(const std::string& what) {
@@ -136,8 +144,10 @@ void FrmMain::loadScene() {
     if (lost > 0) {
         postNotice(texturesLostText(lost, filePlaces().logFolder, logged));
     }
-    loadGeometry(geometry, folder_);
-    if (geometry.vertexCount == 0) {
+    if (loadGeometry(geometry, folder_) == GeometryRead::tooLarge) {
+        postNotice("no scene in " + folder_ + ": " + verticesFile +
+                   " is too large: " + tooLargeReason());
+    } else if (geometry.vertexCount == 0) {
         postNotice("no scene in " + folder_ + ": " + verticesFile + " is missing or empty");
     }
     camera.camPos = startPosition;
