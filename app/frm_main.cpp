@@ -34,7 +34,7 @@ std::string texturesLostText(int count, const std::string& logFolder, bool logge
     std::string text =
         std::to_string(count) + (count == 1 ? " texture" : " textures") + " could not be loaded";
     if (logged && !logFolder.empty())
-        text += ": see " + joinPath(logFolder, "Log.txt");
+        text += ": see " + joinPath(logFolder, logFileName);
     return text;
 }
 
