@@ -124,11 +124,13 @@ void FrmMain::loadScene() {
         log(problem);
     }
     int lost = 0;
+    TextureBudget baseBudget{baseTextureBudgetBytes};
+    TextureBudget lightmapBudget{lightmapBudgetBytes};
     // A file that ends before its pixels do is no failure, and the log has no line for it.
-    const auto load = [&](const std::string& file) {
+    const auto load = [&](const std::string& file, TextureBudget& budget) {
         const std::string path = joinPath(folder_, file);
         bool endsEarly = false;
-        const std::uint32_t name = loadTextureTGA(path, log, &endsEarly);
+        const std::uint32_t name = loadTextureTGA(path, log, &endsEarly, &budget);
         lost += name == 0 ? 1 : 0;
         if (endsEarly) {
             postNotice(path + " ends before its pixels do: the rest of the texture is black");
@@ -137,10 +139,10 @@ void FrmMain::loadScene() {
     };
     for (std::size_t id = 0; id < list.files.size() && id < textures.size(); ++id) {
         if (!list.files[id].empty()) {
-            textures[id] = load(list.files[id]);
+            textures[id] = load(list.files[id], baseBudget);
         }
     }
-    lightmaps[0] = load(lightmapFile);
+    lightmaps[0] = load(lightmapFile, lightmapBudget);
     if (lost > 0) {
         postNotice(texturesLostText(lost, filePlaces().logFolder, logged));
     }

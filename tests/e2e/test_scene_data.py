@@ -1,4 +1,5 @@
-"""Start-up in a folder without data files: the log, the created files, a running viewer."""
+"""Start-up in a folder without data files: the log, no files made, a running viewer; links in
+the folder are not followed for writing."""
 
 import os
 import shutil
