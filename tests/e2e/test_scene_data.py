@@ -82,8 +82,14 @@ class MissingDataTest(ViewerTestCase):
         with open(profile) as f:
             self.assertEqual(f.read(), "echo hello\n")
 
+
+class DataFileLinkTest(ViewerTestCase):
+    """A data file that is a link to nowhere: it reads as missing, and nothing is made at its
+    target (the data files are opened read-only)."""
+
     def test_a_dangling_link_of_a_data_file_makes_no_file(self):
-        outside = self.home()
+        outside = tempfile.mkdtemp(prefix="quor-outside-")
+        self.addCleanup(shutil.rmtree, outside, ignore_errors=True)
         target = os.path.join(outside, "Normals.sng")
 
         def link_normals(v):
