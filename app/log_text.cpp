@@ -21,6 +21,16 @@ void appendEscaped(std::string& out, unsigned char byte) {
     }
 }
 
+// The lead bytes of multi-byte UTF-8 sequences, with the least code point each may encode (less
+// is an overlong form; U+0080 to U+009F, the C1 controls, are left out on purpose).
+struct LeadBytes {
+    unsigned char first, last;
+    std::size_t length;
+    char32_t least;
+};
+constexpr LeadBytes leads[] = {
+    {0xC2, 0xDF, 2, 0xA0}, {0xE0, 0xEF, 3, 0x800}, {0xF0, 0xF4, 4, 0x10000}};
+
 // The length of the well-formed UTF-8 sequence of a printable character that starts text, or
 // 0: a control, a C1 control, or a byte that starts no well-formed sequence.
 std::size_t printableLength(std::string_view text) {
@@ -28,26 +38,21 @@ std::size_t printableLength(std::string_view text) {
     const unsigned char first = byte(0);
     if (first < 0x80)
         return first >= 0x20 && first != 0x7F ? 1 : 0;
-    std::size_t length = 0;
-    char32_t code = 0, least = 0;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2, code = first & 0x1F, least = 0xA0; // U+0080..U+009F are the C1 controls
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3, code = first & 0x0F, least = 0x800;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4, code = first & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
+    for (const LeadBytes& lead : leads) {
+        if (first < lead.first || first > lead.last)
+            continue;
+        if (text.size() < lead.length)
             return 0;
-        code = code << 6 | (byte(i) & 0x3F);
+        char32_t code = first & (0x7F >> lead.length);
+        for (std::size_t i = 1; i < lead.length; ++i) {
+            if ((byte(i) & 0xC0) != 0x80)
+                return 0;
+            code = code << 6 | (byte(i) & 0x3F);
+        }
+        const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+        return code >= lead.least && code <= 0x10FFFF && !surrogate ? lead.length : 0;
     }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code >= least && code <= 0x10FFFF && !surrogate ? length : 0;
+    return 0;
 }
 
 } // namespace

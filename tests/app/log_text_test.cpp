@@ -26,6 +26,7 @@ TEST(VisibleLogText, ControlCharactersBecomeEscapesAndPrintableTextStays) {
          "31m \xFF \xC3",
          "\\x9B31m \\xFF \\xC3"},                                // bytes that are no UTF-8
         {"\xC0\xAF \xED\xA0\x80", "\\xC0\\xAF \\xED\\xA0\\x80"}, // overlong, surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},            // past U+10FFFF
         {"\xC2\xA0", "\xC2\xA0"},                                // U+00A0, printable
     };
     for (const auto& c : cases)
