@@ -235,7 +235,11 @@ TEST(ImportCommand, RealBrokenFilesAreRefused) {
         const std::string path = (models / file).string();
         const BakeRun run = bake("--import " + quoted(path) + " --out " + quoted(out));
         EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_EQ(run.output.rfind("quor-bake: " + path + ": ", 0), 0u) << run.output;
+        // A few hundred bytes claiming billions of vertices reach the reader's memory bound.
+        const std::string says = fs::path(file).stem() == "OutOfMemory"
+                                     ? "quor-bake: ran out of memory reading " + path + "\n"
+                                     : "quor-bake: " + path + ": ";
+        EXPECT_EQ(run.output.rfind(says, 0), 0u) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_FALSE(fs::exists(out));
     }
