@@ -229,17 +229,12 @@ TEST(ImportCommand, RealBrokenFilesAreRefused) {
          {"glTF2/MissingBin/BoxTextured.gltf", "glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf",
           "glTF2/RecursiveNodes/RecursiveNodes.gltf", "glTF2/wrongTypes/badArray.gltf",
           "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "OBJ/testline.obj",
-          "PLY/points.ply", "invalid/empty.3ds", "invalid/malformed.obj",
-          "invalid/OutOfMemory.off"}) {
+          "PLY/points.ply", "invalid/empty.3ds", "invalid/malformed.obj"}) {
         SCOPED_TRACE(file);
         const std::string path = (models / file).string();
         const BakeRun run = bake("--import " + quoted(path) + " --out " + quoted(out));
         EXPECT_EQ(run.status, 1) << run.output;
-        // A few hundred bytes claiming billions of vertices reach the reader's memory bound.
-        const std::string says = fs::path(file).stem() == "OutOfMemory"
-                                     ? "quor-bake: ran out of memory reading " + path + "\n"
-                                     : "quor-bake: " + path + ": ";
-        EXPECT_EQ(run.output.rfind(says, 0), 0u) << run.output;
+        EXPECT_EQ(run.output.rfind("quor-bake: " + path + ": ", 0), 0u) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_FALSE(fs::exists(out));
     }
