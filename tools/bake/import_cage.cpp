@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,11 +18,11 @@
 #include <cstring>
 #include <new>
 #include <sstream>
-#include <system_error>
 
 namespace {
 
-// Real models read at tens of megabytes a second in a few times their size.
+// Real models are read at tens of megabytes a second in a few times their size of memory: the
+// bounds leave them far more.
 constexpr double floorSeconds = 30, secondsPerMegabyte = 5;
 constexpr std::uint64_t floorBytes = 4ull << 30, bytesPerMegabyte = 64ull << 20;
 
@@ -204,7 +205,15 @@ std::string runCaged(const std::string& file, const CageLimits& limits, BakeLog&
     }
     close(fds[1]);
     fcntl(fds[0], F_SETPIPE_SZ, 1 << 20); // fewer turns for a large model; the default works too
-    Received received = readUntilClosed(fds[0], limits.seconds);
+    Received received;
+    try {
+        received = readUntilClosed(fds[0], limits.seconds);
+    } catch (...) { // no room for the result: the child goes too
+        kill(pid, SIGKILL);
+        close(fds[0]);
+        reap(pid);
+        throw;
+    }
     if (received.timedOut)
         kill(pid, SIGKILL);
     close(fds[0]);
