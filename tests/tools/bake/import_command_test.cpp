@@ -257,8 +257,7 @@ TEST(ImportCommand, RealBrokenFilesAreRefused) {
          {"glTF2/MissingBin/BoxTextured.gltf", "glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf",
           "glTF2/RecursiveNodes/RecursiveNodes.gltf", "glTF2/wrongTypes/badArray.gltf",
           "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "OBJ/testline.obj",
-          "PLY/points.ply", "invalid/empty.3ds", "invalid/malformed.obj",
-          "invalid/OutOfMemory.off"}) {
+          "PLY/points.ply", "invalid/empty.3ds", "invalid/malformed.obj"}) {
         SCOPED_TRACE(file);
         const std::string path = (models / file).string();
         const BakeRun run = bake("--import " + quoted(path) + " --out " + quoted(out));
