@@ -13,7 +13,7 @@ struct ImportOptions {
     UpAxis up = UpAxis::file;
     int threads = 0;
     std::string assets; // a folder whose tree the model may read from too; empty: none
-    CageLimits limits; // for reading the file; zero: cageLimits of its size
+    CageLimits limits;  // for reading the file; zero: cageLimits of its size
 };
 
 struct PreparedModel {
