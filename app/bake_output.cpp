@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::string_view prefix = "quor-bake: ";
+constexpr std::string_view clearToEnd = "\033[K";
 
 } // namespace
 
@@ -26,6 +27,8 @@ void BakeOutput::addLine(std::string_view line) {
     // A terminal's updating line starts again after a carriage return.
     if (const std::size_t cr = line.rfind('\r'); cr != std::string_view::npos)
         line.remove_prefix(cr + 1);
+    if (line.starts_with(clearToEnd))
+        line.remove_prefix(clearToEnd.size());
     if (line.starts_with(prefix))
         line.remove_prefix(prefix.size());
     if (line.empty())
