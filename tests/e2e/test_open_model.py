@@ -85,6 +85,10 @@ class OpenModelTest(ViewerTestCase):
         self.calls = os.path.join(self.work, "calls")
         self.go = os.path.join(self.work, "go")
         self.cache = os.path.join(self.home, ".cache", "quor")
+        # For a stand-in that says how far it is and waits for the test before it bakes.
+        self.wait_for_go = ("echo 'quor-bake: lighting 40%%' >&2\n"
+                            "n=0; while [ ! -e '%s' ] && [ $n -lt 1200 ]; do sleep 0.05; "
+                            "n=$((n+1)); done" % self.go)
 
     def env(self, **more):
         """A home of the test's own: the cache, the log and the pictures go there."""
@@ -125,11 +129,7 @@ class OpenModelTest(ViewerTestCase):
         return sorted(n for n in os.listdir(self.cache) if not n.endswith(".lock"))
 
     def test_the_bake_shows_its_progress_then_the_model_which_opens_again_without_a_bake(self):
-        # The stand-in says how far it is and waits for the test before it bakes.
-        wait_for_go = ("echo 'quor-bake: lighting 40%%' >&2\n"
-                       "n=0; while [ ! -e '%s' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); "
-                       "done" % self.go)
-        with self.open_model(wait_for_go) as v:
+        with self.open_model(self.wait_for_go) as v:
             fill = wait_for(lambda: bar_fill(v.screenshot()), what="the progress bar")
             self.assertAlmostEqual(fill, 0.4, delta=0.03)
             # The window answers while the baker works: a resize is drawn at the new size.
@@ -176,6 +176,20 @@ class OpenModelTest(ViewerTestCase):
               "from the cache" % (baked, cached))
         self.assertEqual(self.calls_made(), 2)
         self.assertEqual(len(self.entries()), 2)
+
+    def test_two_viewers_of_one_model_share_one_bake(self):
+        with self.open_model(self.wait_for_go) as first:
+            wait_for(lambda: self.calls_made() == 1, what="the first bake")
+            with self.open_model(self.wait_for_go) as second:
+                # The second waits for the first's bake, showing that it does.
+                wait_for(lambda: bar_fill(second.screenshot()) is not None, what="its wait")
+                with open(self.go, "w"):
+                    pass
+                for v in (first, second):
+                    wait_for(lambda: shows_model(wait_for_still(v)), 60, "the model")
+                    self.assertEqual(v.quit_with_escape(), 0)
+        self.assertEqual(self.calls_made(), 1)
+        self.assertEqual(len(self.entries()), 1)
 
     def test_escape_during_the_bake_ends_the_baker_and_leaves_no_scene(self):
         grid = os.path.join(self.models, "grid.obj")
