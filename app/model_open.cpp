@@ -38,7 +38,9 @@ bool showWhile(FrmMain& form, const std::string& title, const std::function<bool
     }
 }
 
-int refuse(const std::string& model, const std::string& reason) {
+int refuse(const std::string& model, std::string reason) {
+    if (reason.starts_with(model + ": "))
+        reason.erase(0, model.size() + 2); // named once is enough
     std::fprintf(stderr, "quor: cannot open %s: %s\n", model.c_str(), reason.c_str());
     const std::string text = "Quor cannot open " + model + ":\n" + reason;
     MessageBoxA(nullptr, text.c_str(), "Quor", MB_OK | MB_ICONERROR);
