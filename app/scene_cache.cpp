@@ -146,12 +146,17 @@ void trimCache(const std::string& cache, std::uintmax_t limit, const std::string
         if (entry.key == keepKey)
             continue;
         const CacheEntry place = cacheEntry(cache, entry.key);
-        const auto lock = FileLock::take(place.lockFile, false);
+        auto lock = FileLock::take(place.lockFile, false);
         if (!lock)
             continue; // being baked or read
         removeTree(place.folder);
+        // Removed while held where the system allows it (the next taker makes a new one), else
+        // once given back, unless someone opened it meanwhile.
         std::error_code error;
-        fs::remove(place.lockFile, error);
+        if (!fs::remove(place.lockFile, error)) {
+            lock.reset();
+            fs::remove(place.lockFile, error);
+        }
         total -= entry.bytes;
     }
 }

@@ -100,6 +100,45 @@ TEST(ChildProcess, theProgramOnPathIsFound) {
     EXPECT_EQ(findOnPath("no-such-program-of-quor"), "");
 }
 
+#else
+
+// cmd.exe stands in for the baker: what it writes to standard error, its status, its end.
+std::unique_ptr<ChildProcess> command(const std::string& line) {
+    std::string why;
+    auto child = ChildProcess::start("C:\\windows\\system32\\cmd.exe", {"/c", line}, &why);
+    EXPECT_TRUE(child) << why;
+    return child;
+}
+
+TEST(ChildProcess, givesItsStandardErrorAndItsStatusButNotItsOutput) {
+    auto child = command("echo out& echo quor-bake: lighting 40%%1>&2& exit /b 3");
+    ASSERT_TRUE(child);
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!child->ended() && std::chrono::steady_clock::now() < deadline)
+        text += child->read(50);
+    text += child->read(50);
+    EXPECT_NE(text.find("quor-bake: lighting 40%"), std::string::npos) << text;
+    EXPECT_EQ(text.find("out"), std::string::npos) << text;
+    EXPECT_EQ(child->status(), 3);
+}
+
+TEST(ChildProcess, endingItEndsItAtOnce) {
+    auto child = command("ping -n 60 127.0.0.1 >nul");
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(child->ended());
+    const auto start = std::chrono::steady_clock::now();
+    child->end(5000);
+    EXPECT_TRUE(child->ended());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(ChildProcess, aProgramThatCannotBeStartedSaysWhy) {
+    std::string why;
+    EXPECT_FALSE(ChildProcess::start("C:\\no such folder\\quor-bake.exe", {}, &why));
+    EXPECT_FALSE(why.empty());
+}
+
 #endif
 
 TEST(WindowsCommandLine, givesTheRuntimeItsWordsBack) {
