@@ -102,8 +102,8 @@ std::string sceneFacts(const std::string& model, const std::string& baker) {
     std::string facts = "model " + real + " " + stamp(real) + "\n";
     for (const std::string& line : treeFacts(fs::path(real).parent_path()))
         facts += "file " + line + "\n";
-    const std::string bakerReal = realPath(baker);
-    facts += "baker " + bakerReal + " " + stamp(bakerReal) + " " + QUOR_VERSION + "\n";
+    // Not its path: the same baker copied elsewhere makes the same scenes.
+    facts += "baker " + stamp(realPath(baker)) + " " + QUOR_VERSION + "\n";
     return facts;
 }
 

@@ -19,7 +19,7 @@ inline constexpr int factsFiles = 4000;
 
 // What decides whether a scene is still the model's, a line each: the model's real path, size
 // and time; the size and time of each file of its folder tree (hidden ones left out); the
-// baker's real path, size and time and the program's version.
+// baker's size and time and the program's version.
 std::string sceneFacts(const std::string& model, const std::string& baker);
 
 // 16 hex digits of the facts' 64-bit FNV-1a hash.

@@ -1,8 +1,10 @@
-"""quor.exe FILE under Wine, with the quor-bake.exe beside it: the progress, then the model; the
+"""quor.exe FILE under Wine, with a quor-bake.exe beside it: the progress, then the model; the
 next open takes the scene from %LOCALAPPDATA%\\Quor\\Cache with no bake, until a texture of the
 model changes; Escape during the bake and a refused model leave nothing behind; a cache that
 cannot be written still shows the model; a model dropped on the window (Wine turns the X drop
-into WM_DROPFILES) opens in a new viewer."""
+into WM_DROPFILES) opens in a new viewer. Each runs with the Windows baker once the build has
+one, and with a stand-in (tests/support/bake_stand_in.cpp) that copies a scene the build
+machine's baker made."""
 
 import os
 import shutil
@@ -37,9 +39,19 @@ def baker_processes(folder):
     return found
 
 
-@unittest.skipUnless(os.path.exists(BAKER), "no quor-bake.exe beside quor.exe in this build yet")
-class WineOpenModelTest(ViewerTestCase):
+class OpenModel:
+    """The tests, for a baker that the subclass names."""
     BOUND_SECONDS = 300
+
+    def baker(self):
+        raise NotImplementedError
+
+    def baker_environment(self):
+        return {}
+
+    def calls_made(self):
+        """The bakes started, where the baker counts them; None where it does not."""
+        return None
 
     def setUp(self):
         super().setUp()
@@ -63,12 +75,13 @@ class WineOpenModelTest(ViewerTestCase):
         elif os.path.exists(self.cache):
             os.remove(self.cache)
 
-    def open_model(self, model=None, **options):
-        def add_baker(viewer):
-            shutil.copy(BAKER, viewer.folder)
+    def add_baker(self, viewer):
+        # Its time too: a baker of another time is another baker.
+        shutil.copy2(self.baker(), os.path.join(viewer.folder, "quor-bake.exe"))
 
+    def open_model(self, model=None, **options):
         return Viewer(with_data=False, args=[program_path(*os.path.split(model or self.model))],
-                      before_start=add_baker, **options)
+                      before_start=self.add_baker, env=self.baker_environment(), **options)
 
     def entries(self):
         if not os.path.isdir(self.cache):
@@ -90,12 +103,14 @@ class WineOpenModelTest(ViewerTestCase):
             self.assertEqual(v.quit_with_escape(60), 0)
         after = os.stat(vertices)
         self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        self.assertIn(self.calls_made(), (None, 1))
         texture = os.path.join(self.models, "checker.png")
         os.utime(texture, ns=(before.st_mtime_ns + 10**9, before.st_mtime_ns + 10**9))
         with self.open_model() as v:
             wait_for(lambda: shows_model(wait_for_still(v)), 120, "the model")
             self.assertEqual(v.quit_with_escape(60), 0)
         self.assertEqual(len(self.entries()), 2)
+        self.assertIn(self.calls_made(), (None, 2))
 
     def test_escape_during_the_bake_ends_the_baker_and_leaves_no_scene(self):
         grid = os.path.join(self.models, "grid.obj")
@@ -151,7 +166,7 @@ class WineOpenModelTest(ViewerTestCase):
         self.assertEqual(set(self.temporary_bakes()), before)
 
     def test_a_dropped_model_opens_in_a_new_viewer(self):
-        v = Viewer(before_start=lambda viewer: shutil.copy(BAKER, viewer.folder))
+        v = Viewer(before_start=self.add_baker, env=self.baker_environment())
         self.addCleanup(v.close)
         wait_for_still(v, 60)
         source = display.Display(v.xvfb.name)
@@ -174,6 +189,50 @@ class WineOpenModelTest(ViewerTestCase):
         self.addCleanup(lambda: process_gone(pid) or os.kill(pid, signal.SIGKILL))
         v.window, v._damage = window, None
         wait_for(lambda: shows_model(wait_for_still(v)), 120, "the dropped model")
+
+
+@unittest.skipUnless(os.path.exists(BAKER), "no quor-bake.exe beside quor.exe in this build yet")
+class WineBakerTest(OpenModel, ViewerTestCase):
+    def baker(self):
+        return BAKER
+
+
+class WineStandInTest(OpenModel, ViewerTestCase):
+    @classmethod
+    def setUpClass(cls):
+        drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        cls.work = tempfile.mkdtemp(prefix="quor-stand-in-", dir=drive_c)
+        with open(os.path.join(cls.work, "box.obj"), "w") as f:
+            f.write(box_obj())
+        with open(os.path.join(cls.work, "box.mtl"), "w") as f:
+            f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
+        checker_png(os.path.join(cls.work, "checker.png"))
+        cls.scene = os.path.join(cls.work, "scene")
+        subprocess.run([os.environ["QUOR_BAKE"], "--import", os.path.join(cls.work, "box.obj"),
+                        "--out", cls.scene], check=True, capture_output=True, timeout=120)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, True)
+
+    def setUp(self):
+        super().setUp()
+        self.calls = os.path.join(self.work, "calls")
+        if os.path.exists(self.calls):
+            os.remove(self.calls)
+
+    def baker(self):
+        return os.environ["QUOR_BAKE_STAND_IN"]
+
+    def baker_environment(self):
+        return {"QUOR_STAND_IN_SCENE": program_path(*os.path.split(self.scene)),
+                "QUOR_STAND_IN_CALLS": program_path(*os.path.split(self.calls))}
+
+    def calls_made(self):
+        if not os.path.exists(self.calls):
+            return 0
+        with open(self.calls) as f:
+            return len(f.readlines())
 
 
 if __name__ == "__main__":
