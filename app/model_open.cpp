@@ -68,6 +68,49 @@ std::optional<CacheEntry> lockedEntry(FrmMain& form, const std::string& title,
     return entry;
 }
 
+bool useTemporaryFolder(ModelScene& scene) {
+    scene.temporary = makeTemporaryFolder();
+    scene.folder = scene.temporary.empty() ? "" : joinPath(scene.temporary, "scene");
+    return !scene.folder.empty();
+}
+
+enum class Bake { done, ended, failed };
+
+// Runs the baker on the model into the folder while the window shows how far it is; a failure's
+// reason is output's last message.
+Bake bake(FrmMain& form, const std::string& title, const std::string& baker,
+          const std::string& model, const std::string& folder, BakeOutput& output) {
+    std::string why;
+    std::unique_ptr<ChildProcess> child =
+        ChildProcess::start(baker, {"--import", model, "--out", folder}, &why);
+    if (!child) {
+        output.add("cannot start " + baker + ": " + why + "\n");
+        return Bake::failed;
+    }
+    const bool done = showWhile(
+        form, title,
+        [&] {
+            output.add(child->read(frameMilliseconds));
+            return child->ended();
+        },
+        [&](std::string& stage, int& percent) {
+            stage = output.stage().empty() ? "starting" : output.stage();
+            percent = output.percent();
+        });
+    if (!done) {
+        child->end(bakerEndMilliseconds);
+        return Bake::ended;
+    }
+    for (std::string rest; !(rest = child->read(frameMilliseconds)).empty();)
+        output.add(rest);
+    output.add("\n"); // a last line without its end
+    if (child->status() == 0 && sceneIsWhole(folder))
+        return Bake::done;
+    if (output.lastMessage().empty())
+        output.add("the baker ended with status " + std::to_string(child->status()) + "\n");
+    return Bake::failed;
+}
+
 } // namespace
 
 std::string findBaker() {
@@ -89,7 +132,7 @@ std::optional<ModelScene> openModelScene(FrmMain& form, const std::string& model
     const std::string key = sceneKey(sceneFacts(model, baker));
     ModelScene scene;
     bool ended = false;
-    const std::optional<CacheEntry> entry = lockedEntry(form, title, key, scene.entry, &ended);
+    std::optional<CacheEntry> entry = lockedEntry(form, title, key, scene.entry, &ended);
     if (ended) {
         *status = 0;
         return std::nullopt;
@@ -100,50 +143,36 @@ std::optional<ModelScene> openModelScene(FrmMain& form, const std::string& model
         if (sceneIsWhole(scene.folder))
             return scene;
         removeTree(scene.folder); // what a bake killed before its swap may have left
-    } else {
-        scene.temporary = makeTemporaryFolder();
-        if (scene.temporary.empty()) {
+    }
+    for (;;) {
+        if (scene.folder.empty() && !useTemporaryFolder(scene)) {
             refuse(model, "neither the cache " + userCacheFolder() +
                               " nor the temporary folder can take its scene");
             return std::nullopt;
         }
-        scene.folder = joinPath(scene.temporary, "scene");
-    }
-
-    std::string why;
-    std::unique_ptr<ChildProcess> bake =
-        ChildProcess::start(baker, {"--import", model, "--out", scene.folder}, &why);
-    if (!bake) {
-        removeTree(scene.temporary);
-        refuse(model, "cannot start " + baker + ": " + why);
-        return std::nullopt;
-    }
-    BakeOutput output;
-    const bool done = showWhile(
-        form, title,
-        [&] {
-            output.add(bake->read(frameMilliseconds));
-            return bake->ended();
-        },
-        [&](std::string& stage, int& percent) {
-            stage = output.stage().empty() ? "starting" : output.stage();
-            percent = output.percent();
-        });
-    if (!done) {
-        bake->end(bakerEndMilliseconds);
-        removeTree(scene.temporary);
-        *status = 0;
-        return std::nullopt;
-    }
-    for (std::string rest; !(rest = bake->read(frameMilliseconds)).empty();)
-        output.add(rest);
-    output.add("\n"); // a last line without its end
-    if (bake->status() != 0 || !sceneIsWhole(scene.folder)) {
-        removeTree(scene.temporary);
-        refuse(model, output.lastMessage().empty()
-                          ? "the baker ended with status " + std::to_string(bake->status())
-                          : output.lastMessage());
-        return std::nullopt;
+        BakeOutput output;
+        switch (bake(form, title, baker, model, scene.folder, output)) {
+        case Bake::done:
+            break;
+        case Bake::ended:
+            removeTree(scene.temporary);
+            *status = 0;
+            return std::nullopt;
+        case Bake::failed:
+            // The baker names the folder it could not write (a full disk): a temporary
+            // folder may take the scene still.
+            if (entry && output.lastMessage().find(scene.folder) != std::string::npos) {
+                removeTree(scene.folder);
+                entry.reset();
+                scene.entry.reset();
+                scene.folder.clear();
+                continue;
+            }
+            removeTree(scene.temporary);
+            refuse(model, output.lastMessage());
+            return std::nullopt;
+        }
+        break;
     }
     if (entry) {
         markOpened(*entry);

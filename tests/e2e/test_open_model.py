@@ -249,6 +249,19 @@ class OpenModelTest(ViewerTestCase):
         self.assertEqual(os.listdir(temporary), [])
         self.assertEqual(self.calls_made(), 1)
 
+    def test_a_cache_that_cannot_take_the_scene_gives_way_to_a_temporary_folder(self):
+        # The baker cannot write into the cache (a full disk) and names the folder it tried.
+        full = ('case "$4" in "%s"/*) echo "quor-bake: cannot write $4: No space left on '
+                'device" >&2; exit 1;; esac' % self.cache)
+        temporary = os.path.join(self.work, "tmp")
+        os.makedirs(temporary)
+        with self.open_model(full, env=self.env(TMPDIR=temporary)) as v:
+            wait_for(lambda: shows_model(wait_for_still(v)), 60, "the model")
+            self.assertEqual(v.quit_with_escape(), 0)
+        self.assertEqual(self.calls_made(), 2)
+        self.assertEqual(os.listdir(temporary), [])
+        self.assertEqual(self.entries(), [])
+
     def test_a_dropped_model_opens_in_a_new_viewer_and_this_one_ends(self):
         v = Viewer(env=self.env(), before_start=self.baker_stand_in(""))
         self.addCleanup(v.close)
