@@ -163,6 +163,11 @@ class OpenModelTest(ViewerTestCase):
         self.assertEqual(self.calls_made(), 1)
         after = os.stat(os.path.join(scene, "Vertices.sng"))
         self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        started = time.monotonic()
+        with Viewer(with_data=False, args=[scene], env=self.env()) as v:
+            wait_for(lambda: shows_model(wait_for_still(v)), 60, "the scene folder")
+            folder = time.monotonic() - started
+            self.assertEqual(v.quit_with_escape(), 0)
 
         # A touched texture bakes again.
         texture = os.path.join(self.models, "checker.png")
@@ -173,7 +178,7 @@ class OpenModelTest(ViewerTestCase):
             baked = time.monotonic() - started
             self.assertEqual(v.quit_with_escape(), 0)
         print("from the command to the model's first still frame: %.2f s with a bake, %.2f s "
-              "from the cache" % (baked, cached))
+              "from the cache, %.2f s for quor DIR on the same scene" % (baked, cached, folder))
         self.assertEqual(self.calls_made(), 2)
         self.assertEqual(len(self.entries()), 2)
 
