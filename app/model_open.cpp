@@ -9,8 +9,10 @@
 #include "platform/winapi.h"
 #include "render/progress_overlay.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -38,13 +40,12 @@ bool showWhile(FrmMain& form, const std::string& title, const std::function<bool
     }
 }
 
-int refuse(const std::string& model, std::string reason) {
+void refuse(const std::string& model, std::string reason) {
     if (reason.starts_with(model + ": "))
         reason.erase(0, model.size() + 2); // named once is enough
     std::fprintf(stderr, "quor: cannot open %s: %s\n", model.c_str(), reason.c_str());
     const std::string text = "Quor cannot open " + model + ":\n" + reason;
     MessageBoxA(nullptr, text.c_str(), "Quor", MB_OK | MB_ICONERROR);
-    return 1;
 }
 
 // The cache's entry for the model, its lock held (after waiting for another viewer's bake);
@@ -60,7 +61,11 @@ std::optional<CacheEntry> lockedEntry(FrmMain& form, const std::string& title,
     if (!lock) {
         // Another viewer bakes the same model: its scene is this one's once it is done.
         *ended = !showWhile(
-            form, title, [&] { return (lock = FileLock::take(entry.lockFile, false)) != nullptr; },
+            form, title,
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(frameMilliseconds));
+                return (lock = FileLock::take(entry.lockFile, false)) != nullptr;
+            },
             [](std::string& stage, int&) { stage = "another Quor window is baking it"; });
         if (*ended)
             return std::nullopt;
@@ -144,35 +149,34 @@ std::optional<ModelScene> openModelScene(FrmMain& form, const std::string& model
             return scene;
         removeTree(scene.folder); // what a bake killed before its swap may have left
     }
-    for (;;) {
-        if (scene.folder.empty() && !useTemporaryFolder(scene)) {
-            refuse(model, "neither the cache " + userCacheFolder() +
-                              " nor the temporary folder can take its scene");
-            return std::nullopt;
-        }
-        BakeOutput output;
-        switch (bake(form, title, baker, model, scene.folder, output)) {
-        case Bake::done:
-            break;
-        case Bake::ended:
-            removeTree(scene.temporary);
+    const auto noRoom = [&] {
+        refuse(model, "neither the cache " + userCacheFolder() +
+                          " nor the temporary folder can take its scene");
+        return std::nullopt;
+    };
+    if (scene.folder.empty() && !useTemporaryFolder(scene))
+        return noRoom();
+    BakeOutput output;
+    Bake outcome = bake(form, title, baker, model, scene.folder, output);
+    // The baker names the folder it could not write (a full disk): a temporary folder may take
+    // the scene still.
+    if (outcome == Bake::failed && entry &&
+        output.lastMessage().find(scene.folder) != std::string::npos) {
+        removeTree(scene.folder);
+        entry.reset();
+        scene.entry.reset();
+        if (!useTemporaryFolder(scene))
+            return noRoom();
+        output = BakeOutput();
+        outcome = bake(form, title, baker, model, scene.folder, output);
+    }
+    if (outcome != Bake::done) {
+        removeTree(scene.temporary);
+        if (outcome == Bake::ended)
             *status = 0;
-            return std::nullopt;
-        case Bake::failed:
-            // The baker names the folder it could not write (a full disk): a temporary
-            // folder may take the scene still.
-            if (entry && output.lastMessage().find(scene.folder) != std::string::npos) {
-                removeTree(scene.folder);
-                entry.reset();
-                scene.entry.reset();
-                scene.folder.clear();
-                continue;
-            }
-            removeTree(scene.temporary);
+        else
             refuse(model, output.lastMessage());
-            return std::nullopt;
-        }
-        break;
+        return std::nullopt;
     }
     if (entry) {
         markOpened(*entry);
