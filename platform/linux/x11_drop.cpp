@@ -50,7 +50,7 @@ bool handleX11DropMessage(Display* display, DeviceContext& dc, const XClientMess
     if (message.format != 32)
         return false;
     if (type == atom(display, "XdndEnter")) {
-        dc.dropSource = unsigned(message.data.l[0]);
+        dc.dropSource = static_cast<unsigned long>(message.data.l[0]);
         return true;
     }
     if (type == atom(display, "XdndLeave")) {
@@ -58,13 +58,13 @@ bool handleX11DropMessage(Display* display, DeviceContext& dc, const XClientMess
         return true;
     }
     if (type == atom(display, "XdndPosition")) {
-        dc.dropSource = unsigned(message.data.l[0]);
+        dc.dropSource = static_cast<unsigned long>(message.data.l[0]);
         // Taken anywhere in the window, as a copy; no more positions are needed.
         sendToSource(display, dc, "XdndStatus", 1, 0, 0, long(atom(display, "XdndActionCopy")));
         return true;
     }
     if (type == atom(display, "XdndDrop")) {
-        dc.dropSource = unsigned(message.data.l[0]);
+        dc.dropSource = static_cast<unsigned long>(message.data.l[0]);
         XConvertSelection(display, atom(display, "XdndSelection"), atom(display, "text/uri-list"),
                           atom(display, "QUOR_DROP"), ::Window(dc.window), Time(message.data.l[2]));
         XFlush(display);

@@ -3,10 +3,10 @@ its scene is kept in the user's cache, so that the next open makes no bake until
 model changes; Escape during the bake and a refused model leave nothing behind; a cache that
 cannot be written still shows the model; a model dropped on the window opens in a new viewer."""
 
+import math
 import os
 import shutil
 import signal
-import stat
 import tempfile
 import time
 import unittest
@@ -44,7 +44,6 @@ def shows_model(image):
 
 def grid_obj(n=120):
     """A rolling ground of 2 n^2 triangles: a bake that takes a while."""
-    import math
     lines = []
     for j in range(n + 1):
         for i in range(n + 1):
