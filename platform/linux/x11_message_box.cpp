@@ -69,7 +69,7 @@ TextLayout layText(Display* display, const std::string& text) {
         start = end + 1;
     }
     if (font)
-        XFreeFontInfo(nullptr, font, 0);
+        XFreeFontInfo(nullptr, font, 1);
     return layout;
 }
 
