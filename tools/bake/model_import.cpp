@@ -1,13 +1,39 @@
 #include "tools/bake/model_import.h"
 #include "tools/bake/import_files.h"
+#include "tools/bake/model_wire.h"
 #include "tools/bake/two_sided.h"
 
 #include <filesystem>
 
+namespace {
+
+CageLimits limitsFor(const std::string& path, const ImportOptions& options) {
+    if (options.limits.seconds > 0 && options.limits.bytes > 0)
+        return options.limits;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return cageLimits(error ? 0 : size);
+}
+
+// Assimp's reading and the triangles made of its scene, in a child process.
+ReadModel readCaged(const std::string& path, const AssetFolders& assets,
+                    const ImportOptions& options, BakeLog& log) {
+    const std::string bytes =
+        runCaged(path, limitsFor(path, options), log, [&](BakeLog& childLog, CageChild& child) {
+            ModelFile file(path, assets, &childLog);
+            child.ownCode();
+            return packModel(file.geometry(options.up), file.scene());
+        });
+    return unpackModel(bytes);
+}
+
+} // namespace
+
 PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log) {
     log.progress("reading", 0);
-    ModelFile file(path);
-    ModelGeometry geometry = file.geometry(options.up);
+    const AssetFolders assets = assetFolders(path, options.assets);
+    ReadModel read = readCaged(path, assets, options, log);
+    ModelGeometry& geometry = read.geometry;
     PreparedModel prepared;
     prepared.fileTriangles = geometry.scene.triangles.size();
     // Before the ground joins: a ground plane is seen from above only.
@@ -15,7 +41,8 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     const std::string name = std::filesystem::path(path).filename().string();
     placeModel(geometry, options.place, name, log);
     log.progress("textures", 0);
-    prepared.textures = makeBaseTextures(geometry, &file.scene(), path, log, options.threads);
+    prepared.textures =
+        makeBaseTextures(geometry, read.textures.scene(), assets, log, options.threads);
     if (geometry.scene.triangles.size() > maxImportTriangles)
         throw ImportError(path + ": more than " + std::to_string(maxImportTriangles) +
                           " triangles with the back sides of its two-sided surfaces, the most "

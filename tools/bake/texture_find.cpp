@@ -75,15 +75,27 @@ std::vector<std::string> textureCandidates(const std::string& modelFolder,
     return candidates;
 }
 
-std::string findTextureFile(const std::string& modelFolder, const std::string& reference) {
-    const std::vector<std::string> candidates = textureCandidates(modelFolder, reference);
+std::string findTextureFile(const AssetFolders& assets, const std::string& reference,
+                            AssetAccess& refused) {
+    refused = AssetAccess::missing;
+    auto allowed = [&](const std::string& path) {
+        const AssetAccess access = checkAsset(assets, path).access;
+        if (access != AssetAccess::readable && refused == AssetAccess::missing)
+            refused = access;
+        return access == AssetAccess::readable;
+    };
+    const std::vector<std::string> candidates =
+        textureCandidates(fs::path(assets.modelPath).parent_path().string(), reference);
     for (const std::string& c : candidates)
-        if (isFile(c))
+        if (allowed(c))
             return c;
     for (const std::string& c : candidates) {
         const fs::path path(c);
+        // Folders outside are not even listed.
+        if (!insideAssetTrees(assets, path.parent_path().string()))
+            continue;
         std::string found = looseMatch(path.parent_path(), path.filename().string());
-        if (!found.empty())
+        if (!found.empty() && allowed(found))
             return found;
     }
     return {};
