@@ -11,6 +11,8 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #endif
 
@@ -36,8 +38,15 @@ std::unique_ptr<ChildProcess> shell(const std::string& script) {
     return child;
 }
 
+// Gone, or a zombie that only its new parent's wait still keeps.
 bool processGone(pid_t pid) {
-    return kill(pid, 0) != 0 && errno == ESRCH;
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && text.compare(end, 3, ") Z") == 0;
 }
 
 // A line of the child's that holds a process id.
@@ -63,7 +72,7 @@ TEST(ChildProcess, aProgramThatCannotBeStartedSaysWhy) {
 
 TEST(ChildProcess, endingItEndsWhatItStartedAndLetsItCleanUp) {
     // The shell's handler runs on SIGTERM: the baker's own removes its hidden folder so.
-    auto child = shell("sleep 600 & echo $! >&2; trap 'echo cleaned >&2; exit 9' TERM; "
+    auto child = shell("trap 'echo cleaned >&2; exit 9' TERM; sleep 600 & echo $! >&2; "
                        "while :; do sleep 0.05; done");
     ASSERT_TRUE(child);
     std::string said;
