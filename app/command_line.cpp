@@ -37,7 +37,7 @@ std::string orNone(const std::string& folder) {
 } // namespace
 
 std::string usageText(const std::string& programFolder) {
-    return "Usage: quor [DIR] [--help | --version]\n"
+    return "Usage: quor [DIR | FILE] [--help | --version]\n"
            "Opens a window with a small walled courtyard and its gabled hall, drawn with\n"
            "OpenGL multitexturing (a base texture and a baked lightmap on every surface), and\n"
            "lets you walk through it. The frame rate shows at the bottom right.\n"
@@ -75,7 +75,25 @@ std::string usageText(const std::string& programFolder) {
            orNone(userPicturesFolder()) +
            "\n"
            "\n"
+           "Model files: FILE, a model (glTF, GLB, OBJ, FBX, Collada, 3DS, .blend, IFC, PLY, STL\n"
+           "and the other formats quor-bake reads), is baked into a scene by quor-bake, run as a\n"
+           "process of its own (the one beside the program, else the one on PATH), while the\n"
+           "window shows the file's name, the stage and how far it is; Escape or closing the\n"
+           "window ends the bake, leaving nothing of it. A file the baker refuses is named in a\n"
+           "message box with the reason, and quor ends with status 1. Dropping a model file or a\n"
+           "scene folder on the window opens it in a new window in place of this one.\n"
+           "The scenes are kept in\n"
+           "  " +
+           orNone(userCacheFolder()) +
+           "\n"
+           "so that a model opens again at once; a change to the model, to a file of its folder\n"
+           "or to the baker bakes it again. The least recently opened scenes are removed once\n"
+           "the cache passes 2 GiB. Where the cache cannot be written, the scene is baked into a\n"
+           "temporary folder that is removed at the end. Log.txt and the pictures of a model go\n"
+           "to the user's folders above.\n"
+           "\n"
            "  DIR         read the scene from the folder DIR and write Log.txt there\n"
+           "  FILE        bake the model file FILE (or take its scene from the cache) and show it\n"
            "  --help      show this text\n"
            "  --version   show the version\n";
 }
@@ -100,7 +118,7 @@ int answerCommandLine(const CommandLine& line, const std::string& programFolder,
         std::fputs(usageText(programFolder).c_str(), err);
         return 2;
     case CommandLine::Action::secondFolder:
-        std::fprintf(err, "quor: one scene folder only, not also '%s'\n",
+        std::fprintf(err, "quor: one scene folder or model file only, not also '%s'\n",
                      line.unknownArgument.c_str());
         std::fputs(usageText(programFolder).c_str(), err);
         return 2;
@@ -117,9 +135,15 @@ std::string sceneFolderProblem(const CommandLine& line) {
     case PathKind::folder:
         return {};
     case PathKind::missing:
-        return "quor: the scene folder '" + folder + "' does not exist";
+        return "quor: '" + folder + "' does not exist: neither a scene folder nor a model file";
     case PathKind::other:
-        return "quor: '" + folder + "' is not a folder";
+        return {};
     }
     return {};
+}
+
+std::optional<std::string> modelFile(const CommandLine& line) {
+    if (line.sceneFolder && pathKind(*line.sceneFolder) == PathKind::other)
+        return line.sceneFolder;
+    return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// What the command line asks for: the viewer (on the program's folder or a scene folder), its
-// usage, or its version.
+// What the command line asks for: the viewer (on the program's folder, a scene folder or a model
+// file), its usage, or its version.
 #pragma once
 
 #include <cstdio>
@@ -10,7 +10,7 @@ struct CommandLine {
     enum class Action { view, help, version, unknown, secondFolder };
     Action action = Action::view;
     std::string unknownArgument;            // the first argument that the viewer does not take
-    std::optional<std::string> sceneFolder; // DIR, the folder to read the scene from
+    std::optional<std::string> sceneFolder; // DIR, the folder to read the scene from, or FILE
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
@@ -28,6 +28,9 @@ std::string versionText();
 int answerCommandLine(const CommandLine& line, const std::string& programFolder, std::FILE* out,
                       std::FILE* err);
 
-// The "quor: ..." line for a scene folder that cannot be opened, empty when it is a folder (or
-// none was given).
+// The "quor: ..." line for an argument that names nothing, empty when it names a folder or a
+// file (or none was given).
 std::string sceneFolderProblem(const CommandLine& line);
+
+// The argument when it names something other than a folder: a model file to bake and show.
+std::optional<std::string> modelFile(const CommandLine& line);

@@ -2,10 +2,13 @@
 
 #include "app/glut_init.h"
 #include "app/log.h"
+#include "app/model_open.h"
 #include "app/pixel_format.h"
+#include "app/scene_cache.h"
 #include "app/screenshot.h"
 #include "app/view_state.h"
 #include "glext/unit_switch.h"
+#include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/system.h"
@@ -76,6 +79,33 @@ void FrmMain::load() {
         endProcess(1);
     }
     loadScene();
+    runLoop();
+}
+
+void FrmMain::loadModel(const std::string& model) {
+    if (quitting) {
+        return;
+    }
+    if (!openSurface()) {
+        endProcess(1);
+    }
+    initGlutOnce(); // the progress is drawn in GLUT's font
+    applyFixedGlState();
+    int status = 0;
+    std::optional<ModelScene> scene = openModelScene(*this, model, &status);
+    if (!scene) {
+        shutdown(status);
+    }
+    folder_ = scene->folder;
+    temporary_ = scene->temporary;
+    // The cache is no place for what the user keeps.
+    places_ = chooseFilePlaces(folder_, false, userStateFolder(), userPicturesFolder());
+    loadScene();
+    scene->entry.reset();
+    runLoop();
+}
+
+void FrmMain::runLoop() {
     while (loopGoesOn()) {
         if (!runPass()) {
             break;
@@ -186,10 +216,13 @@ bool FrmMain::loopGoesOn() const {
     return !escapePressed && !quitting;
 }
 
-void FrmMain::shutdown() {
+void FrmMain::shutdown(int status) {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(hRC);
-    endProcess(0);
+    if (!temporary_.empty()) {
+        removeTree(temporary_);
+    }
+    endProcess(status);
 }
 
 void FrmMain::writeLog(std::string_view message) const {
@@ -292,6 +325,14 @@ void FrmMain::onMouseMove(int x, int y) {
     lookByPointer(camera, x - dragX_, y - dragY_);
     dragX_ = x;
     dragY_ = y;
+}
+
+void FrmMain::onDrop(const std::string& path) {
+    if (!startProgram(executablePath(), {"--", path})) {
+        postNotice("cannot start a new viewer on " + path);
+        return;
+    }
+    quitting = true;
 }
 
 void FrmMain::onResize() {

@@ -35,6 +35,10 @@ class FrmMain final : public WindowEvents {
     // The load event: start-up, then the main loop; ends the process unless the form was
     // already closed, in which case it returns at once.
     void load();
+    // The same for a model file: the window opens first and shows the bake (if the cache has
+    // no scene for the model), then the model's scene; its log and pictures go to the user's
+    // folders. A bake that is ended or refused ends the process (status 0 or 1).
+    void loadModel(const std::string& model);
 
     // Start-up in three stages, so that tests can drive the form without its loop.
     // Pixel format, context, showing the window; false (with a line on stderr) on failure.
@@ -54,6 +58,7 @@ class FrmMain final : public WindowEvents {
     void postNotice(std::string text);
     Notices& notices() { return notices_; }
     Window* window() const { return window_.get(); }
+    const OverlayScale& overlayScale() const { return overlayScale_; }
     PopupMenu& contextMenu() { return mnuContextual_; }
 
     // Window events.
@@ -65,6 +70,9 @@ class FrmMain final : public WindowEvents {
     void onFocusLost() override;
     void onMouseDown(int button, int x, int y) override;
     void onMouseMove(int x, int y) override;
+    // A dropped model or scene folder opens in a new viewer, which reads it at its start-up,
+    // and this one ends.
+    void onDrop(const std::string& path) override;
     void clickLighting();
     void clickWireframe();
 
@@ -84,11 +92,13 @@ class FrmMain final : public WindowEvents {
     bool helpShown = false; // F1's key list over the scene
 
   private:
-    [[noreturn]] void shutdown();
+    [[noreturn]] void shutdown(int status = 0);
+    void runLoop();
     void onCommandKey(int virtualKey); // the first key-down of a press, not its repeats
     std::string saveFrame(); // F12's picture, in the place for pictures; says what happened
 
     std::string folder_;
+    std::string temporary_; // removed at the end: a scene baked outside the cache
     mutable std::optional<FilePlaces> places_;
     Notices notices_;
     std::unique_ptr<Window> window_;

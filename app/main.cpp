@@ -1,5 +1,5 @@
 // The program's only entry: answer --help or --version, or create the main window on the scene
-// folder and run its load event.
+// folder (or a model file's scene) and run its load event.
 #include "app/command_line.h"
 #include "app/frm_main.h"
 #include "platform/console.h"
@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         showWhereStandardErrorIsUnseen(problem);
         return 2;
+    }
+    if (const std::optional<std::string> model = modelFile(line)) {
+        FrmMain form;
+        form.loadModel(*model);
+        return 0;
     }
     FrmMain form(line.sceneFolder ? *line.sceneFolder : executableFolder());
     form.load();

@@ -8,6 +8,11 @@
 // The folder may not exist yet.
 std::string userStateFolder();
 
+// The scenes baked from model files: $XDG_CACHE_HOME/quor (only when absolute), else
+// ~/.cache/quor on Linux; %LOCALAPPDATA%\Quor\Cache on Windows. Empty when there is no home.
+// The folder may not exist yet.
+std::string userCacheFolder();
+
 // The user's pictures folder: XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures, on Linux;
 // the Pictures known folder on Windows. Empty when there is no home. It may not exist yet.
 std::string userPicturesFolder();

@@ -18,6 +18,8 @@ class WindowEvents {
     virtual void onFocusLost() = 0; // keyboard focus left the window (a grab included)
     virtual void onMouseDown(int button, int x, int y) = 0; // same button codes as onMouseUp
     virtual void onMouseMove(int x, int y) = 0;             // pointer moved, client pixels
+    // A file or folder was dropped on the window (the first of several); ignored unless taken.
+    virtual void onDrop(const std::string& path) { (void)path; }
 
   protected:
     ~WindowEvents() = default;

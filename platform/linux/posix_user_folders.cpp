@@ -60,6 +60,10 @@ std::string userStateFolder() {
     return xdgStateFolder(fromEnvironment, home());
 }
 
+std::string userCacheFolder() {
+    return xdgCacheFolder(fromEnvironment, home());
+}
+
 // Read here, not run: xdg-user-dir is a shell script that sources the file.
 std::string userPicturesFolder() {
     const std::string homePath = home();

@@ -70,6 +70,12 @@ std::string xdgStateFolder(const Environment& env, const std::string& home) {
     return home.empty() ? std::string() : home + "/.local/state/quor";
 }
 
+std::string xdgCacheFolder(const Environment& env, const std::string& home) {
+    if (const char* cache = env("XDG_CACHE_HOME"); isAbsolute(cache))
+        return std::string(cache) + "/quor";
+    return home.empty() ? std::string() : home + "/.cache/quor";
+}
+
 std::string userDirsFile(const Environment& env, const std::string& home) {
     if (const char* config = env("XDG_CONFIG_HOME"); isAbsolute(config))
         return std::string(config) + "/user-dirs.dirs";

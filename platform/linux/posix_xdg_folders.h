@@ -16,6 +16,9 @@ std::string homeFolder(const Environment& env, const std::string& accountHome);
 // HOME/.local/state/quor; empty without a home.
 std::string xdgStateFolder(const Environment& env, const std::string& home);
 
+// $XDG_CACHE_HOME/quor when that is absolute, else HOME/.cache/quor; empty without a home.
+std::string xdgCacheFolder(const Environment& env, const std::string& home);
+
 // Where user-dirs.dirs is: $XDG_CONFIG_HOME/user-dirs.dirs when absolute, else
 // HOME/.config/user-dirs.dirs; empty without a home.
 std::string userDirsFile(const Environment& env, const std::string& home);

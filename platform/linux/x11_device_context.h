@@ -17,6 +17,7 @@ struct DeviceContext {
     bool mapped = false;        // cleared by UnmapNotify, e.g. while minimized
     int maxClientWidth = 0;     // the largest client size accepted; 0 for no limit
     int maxClientHeight = 0;
+    unsigned long dropSource = 0; // the window of a drag over this one (XDND), 0 for none
 
     // Full screen: as last asked, or as the window manager last said; without a window
     // manager the window was moved over the screen and goes back to the windowed rectangle.

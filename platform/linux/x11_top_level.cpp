@@ -1,6 +1,7 @@
 // The viewer's top-level X window: creation, showing, state and event translation.
 #include "platform/linux/x11_top_level.h"
 #include "platform/linux/x11_display.h"
+#include "platform/linux/x11_drop.h"
 #include "platform/linux/x11_fullscreen.h"
 #include "platform/linux/x11_keys.h"
 #include "platform/resources.h"
@@ -159,6 +160,7 @@ bool createX11Window(DeviceContext& dc, void* config) {
     dc.config = config;
     setCaption(display, dc.window, dc.caption);
     setWindowManagerHints(display, dc.window);
+    advertiseX11Drop(display, dc.window);
     setIcon(display, dc.window);
     XFlush(display);
     return dc.window != 0;
@@ -309,11 +311,15 @@ bool translateEvent(Display* display, DeviceContext& dc, const XEvent& event, Wi
     }
     case ClientMessage: {
         const XClientMessageEvent& message = event.xclient;
-        if (answerPing(display, message))
+        if (answerPing(display, message) || handleX11DropMessage(display, dc, message))
             return false;
         *out = {WindowEvent::Unload};
         return message.message_type == atom("WM_PROTOCOLS") && message.format == 32 &&
                Atom(message.data.l[0]) == atom("WM_DELETE_WINDOW");
+    }
+    case SelectionNotify: {
+        *out = {WindowEvent::Drop};
+        return readX11Drop(display, dc, event.xselection, &out->path) && !out->path.empty();
     }
     case DestroyNotify: {
         // Destroyed by another client: a close that did not ask first.

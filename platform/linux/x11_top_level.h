@@ -7,11 +7,23 @@
 
 // One window event in the viewer's terms.
 struct WindowEvent {
-    enum Kind { KeyDown, KeyUp, MouseUp, Resize, Unload, MouseDown, MouseMove, FocusLost, Keymap };
+    enum Kind {
+        KeyDown,
+        KeyUp,
+        MouseUp,
+        Resize,
+        Unload,
+        MouseDown,
+        MouseMove,
+        FocusLost,
+        Keymap,
+        Drop
+    };
     Kind kind;
     int code = 0; // virtual-key code, or button code (1 left, 2 right, 4 middle)
     int x = 0, y = 0;
-    char keymap[32] = {}; // Keymap: the keys down as the focus came in, a bit per keycode
+    char keymap[32] = {};  // Keymap: the keys down as the focus came in, a bit per keycode
+    std::string path = {}; // Drop: the dropped file or folder
 };
 
 // True when the X display could be opened.

@@ -117,6 +117,9 @@ void Window::pump(WindowEvents& events) {
             impl_->held.reconcile([&](int key) { return x11KeymapHolds(event, key); },
                                   [&](int key) { events.onKeyUp(key); });
             break;
+        case WindowEvent::Drop:
+            events.onDrop(event.path);
+            break;
         case WindowEvent::Unload:
             events.onUnload();
             destroyX11Window(impl_->dc); // nothing of the window is reported after a close

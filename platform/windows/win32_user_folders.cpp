@@ -40,6 +40,11 @@ std::string userStateFolder() {
     return local.empty() ? local : local + "\\Quor";
 }
 
+std::string userCacheFolder() {
+    const std::string local = knownFolder(FOLDERID_LocalAppData);
+    return local.empty() ? local : local + "\\Quor\\Cache";
+}
+
 std::string userPicturesFolder() {
     return knownFolder(FOLDERID_Pictures);
 }

@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/window_size.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstdlib>
@@ -19,6 +20,19 @@ constexpr DWORD kFullscreenStyle = WS_POPUP;
 #ifndef WM_DPICHANGED
 constexpr UINT WM_DPICHANGED = 0x02E0;
 #endif
+
+// The first file of a drop, in the code page of the A functions (UTF-8 with the manifest).
+std::string droppedFile(HDROP drop) {
+    std::wstring wide(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+    wide.resize(DragQueryFileW(drop, 0, wide.data(), UINT(wide.size())));
+    DragFinish(drop);
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string path(std::size_t(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), path.data(), size, nullptr,
+                        nullptr);
+    return path;
+}
 
 } // namespace
 
@@ -282,6 +296,9 @@ LRESULT Window::Impl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             events->onMouseMove(x, y);
             return 0;
+        case WM_DROPFILES:
+            events->onDrop(droppedFile(HDROP(wParam)));
+            return 0;
         default:
             break;
         }
@@ -322,6 +339,7 @@ std::unique_ptr<Window> Window::create(const std::string& caption, int clientWid
     if (!impl.hwnd)
         return nullptr;
     impl.dc = GetDC(impl.hwnd);
+    DragAcceptFiles(impl.hwnd, TRUE);
     RECT rect{};
     GetClientRect(impl.hwnd, &rect);
     // Placed on a monitor of another DPI than the system's: measured again at that one's, the

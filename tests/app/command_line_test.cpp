@@ -1,5 +1,6 @@
 // The command line: which arguments ask for what, and what each answer prints.
 #include "app/command_line.h"
+#include "platform/user_folders.h"
 
 #include "scene/file_names.h"
 
@@ -54,26 +55,32 @@ TEST(CommandLine, argumentsChooseTheAction) {
     }
 }
 
-TEST(CommandLine, aSceneFolderMustBeAFolder) {
+TEST(CommandLine, theArgumentIsASceneFolderOrAModelFile) {
     const std::string here = QUOR_TEST_DATA; // this test's own source folder
     const std::string file = here + "/command_line_test.cpp";
     const std::string missing = here + "/no such folder";
+    const auto nothing = [](const std::string& path) {
+        return "quor: '" + path + "' does not exist: neither a scene folder nor a model file";
+    };
     const struct {
-        std::optional<std::string> folder;
+        std::optional<std::string> argument;
         std::string problem;
+        std::optional<std::string> model;
     } cases[] = {
-        {{}, ""},
-        {here, ""},
-        {here + "/", ""},
-        {missing, "quor: the scene folder '" + missing + "' does not exist"},
-        {"", "quor: the scene folder '' does not exist"},
-        {file, "quor: '" + file + "' is not a folder"},
-        {file + "/x", "quor: the scene folder '" + file + "/x' does not exist"},
+        {{}, "", {}},
+        {here, "", {}},
+        {here + "/", "", {}},
+        {missing, nothing(missing), {}},
+        {"", nothing(""), {}},
+        {file, "", file},
+        {file + "/x", nothing(file + "/x"), {}},
     };
     for (const auto& c : cases) {
         CommandLine line;
-        line.sceneFolder = c.folder;
-        EXPECT_EQ(sceneFolderProblem(line), c.problem) << c.folder.value_or("(none)");
+        line.sceneFolder = c.argument;
+        SCOPED_TRACE(c.argument.value_or("(none)"));
+        EXPECT_EQ(sceneFolderProblem(line), c.problem);
+        EXPECT_EQ(modelFile(line), c.model);
     }
 }
 
@@ -101,19 +108,20 @@ Answer answer(const CommandLine& line) {
     return a;
 }
 
-TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderAndTheLog) {
+TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderTheLogAndModelFiles) {
     const Answer a = answer({Action::help, "", {}});
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.err, "");
     EXPECT_EQ(a.out, usageText("/opt/quor"));
     EXPECT_EQ(a.out.rfind("Usage: quor ", 0), 0u);
     for (const char* part :
-         {"Usage: quor [DIR] ", "Escape", "Q, Z", "keypad -", "Lighting", "Wireframe",
-          "lightmap.tga", "read from DIR", "program's folder, /opt/quor.\n", "Textures.txt",
-          "Log.txt", "--version"})
+         {"Usage: quor [DIR | FILE] ", "quor-bake", "status 1", "Dropping", "2 GiB", "Escape",
+          "Q, Z", "keypad -", "Lighting", "Wireframe", "lightmap.tga", "read from DIR",
+          "program's folder, /opt/quor.\n", "Textures.txt", "Log.txt", "--version"})
         EXPECT_NE(a.out.find(part), std::string::npos) << part;
     for (const char* name : sceneFiles)
         EXPECT_NE(a.out.find(name), std::string::npos) << name;
+    EXPECT_NE(a.out.find(userCacheFolder()), std::string::npos);
 }
 
 TEST(CommandLine, versionIsOneLine) {
@@ -134,7 +142,8 @@ TEST(CommandLine, aSecondFolderGetsTheUsageOnStandardErrorAndStatus2) {
     const Answer a = answer({Action::secondFolder, "b", {}});
     EXPECT_EQ(a.status, 2);
     EXPECT_EQ(a.out, "");
-    EXPECT_EQ(a.err, "quor: one scene folder only, not also 'b'\n" + usageText("/opt/quor"));
+    EXPECT_EQ(a.err,
+              "quor: one scene folder or model file only, not also 'b'\n" + usageText("/opt/quor"));
 }
 
 TEST(CommandLine, theViewerItselfPrintsNothing) {

@@ -40,7 +40,7 @@ class CommandLineTest(ViewerTestCase):
                 self.assertEqual(run.returncode, 0)
                 self.assertEqual(run.stderr, "")
                 self.assertTrue(run.stdout.startswith("Usage: quor "))
-                for part in ("Usage: quor [DIR] ", "Escape", "Lighting", "Wireframe",
+                for part in ("Usage: quor [DIR | FILE] ", "Escape", "Lighting", "Wireframe",
                              "Vertices.sng", "Textures.txt", "Log.txt", self.shown_folder + ".\n"):
                     self.assertIn(part, run.stdout)
         run = self.run_quor("--version")
@@ -54,7 +54,7 @@ class CommandLineTest(ViewerTestCase):
         here = program_path(self.folder, "")[:-1]
         cases = [(["--bogus"], "quor: unknown option '--bogus'\n"),
                  (["-x"], "quor: unknown option '-x'\n"),
-                 ([here, here], f"quor: one scene folder only, not also '{here}'\n")]
+                 ([here, here], f"quor: one scene folder or model file only, not also '{here}'\n")]
         for args, first_line in cases:
             with self.subTest(args=args):
                 run = self.run_quor(*args, display=":65000")
@@ -62,13 +62,12 @@ class CommandLineTest(ViewerTestCase):
                 self.assertEqual(run.stdout, "")
                 self.assertEqual(run.stderr, first_line + help_text)
 
-    def test_a_scene_folder_that_is_not_one_gives_one_line_and_status_2(self):
+    def test_an_argument_that_names_nothing_gives_one_line_and_status_2(self):
         missing = program_path(self.folder, "no such scene")
-        deeper = program_path(self.folder, "no such scene/deeper")
         a_file = program_path(self.folder, PROGRAM)
-        cases = [(missing, f"quor: the scene folder '{missing}' does not exist\n"),
-                 (deeper, f"quor: the scene folder '{deeper}' does not exist\n"),
-                 (a_file, f"quor: '{a_file}' is not a folder\n")]
+        deeper = a_file + ("\\" if WINE else "/") + "deeper"
+        cases = [(path, f"quor: '{path}' does not exist: neither a scene folder nor a model file\n")
+                 for path in (missing, deeper)]
         for arg, message in cases:
             with self.subTest(arg=arg):
                 # The folder is checked before the display is opened: no display is needed.

@@ -29,6 +29,24 @@ TEST(XdgFolders, TheHomeIsAnAbsoluteHomeVariableElseTheAccounts) {
     EXPECT_EQ(homeFolder(environment({{"HOME", ""}}), ""), "");
 }
 
+TEST(XdgFolders, TheCacheFolderIsAnAbsoluteXdgCacheHomeElseUnderTheHome) {
+    const struct {
+        Variables variables;
+        std::string home, expected;
+    } cases[] = {
+        {{{"XDG_CACHE_HOME", "/var/ann/cache"}}, "/home/ann", "/var/ann/cache/quor"},
+        {{}, "/home/ann", "/home/ann/.cache/quor"},
+        {{{"XDG_CACHE_HOME", ""}}, "/home/ann", "/home/ann/.cache/quor"},
+        {{{"XDG_CACHE_HOME", "cache"}}, "/home/ann", "/home/ann/.cache/quor"},
+        {{{"XDG_STATE_HOME", "/s"}}, "/home/ann", "/home/ann/.cache/quor"},
+        {{{"XDG_CACHE_HOME", "/c"}}, "", "/c/quor"},
+        {{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xdgCacheFolder(environment(c.variables), c.home), c.expected) << c.home;
+    }
+}
+
 TEST(XdgFolders, TheStateFolderIsAnAbsoluteXdgStateHomeElseUnderTheHome) {
     const struct {
         Variables variables;
