@@ -1,6 +1,7 @@
 #include "tools/bake/import_files.h"
 
 #include "scene/file_names.h"
+#include "tools/bake/folder_swap.h"
 #include "tools/bake/scene_files.h"
 #include "tools/bake/tga_write.h"
 
@@ -10,9 +11,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -98,10 +96,12 @@ void writeSceneFolder(const std::string& folder, const std::vector<NamedFile>& f
     fs::create_directories(parent);
     fs::path fresh;
     for (int k = 0;; ++k) {
-        fresh =
-            parent / ("." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(k));
-        if (fs::create_directory(fresh))
+        fresh = parent /
+                ("." + name + ".new-" + std::to_string(bakeProcessId()) + "-" + std::to_string(k));
+        if (fs::create_directory(fresh)) {
+            hideFolder(fresh);
             break;
+        }
         if (k > 100)
             fail("cannot make a new folder beside " + folder);
     }
@@ -119,15 +119,10 @@ void writeSceneFolder(const std::string& folder, const std::vector<NamedFile>& f
                 if (linkError)
                     fs::copy_file(entry.path(), fresh / leaf);
             }
-        if (existed) {
-            // One step: the folder is always either the old scene or the new one.
-            if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, destination.c_str(),
-                          RENAME_EXCHANGE) != 0)
-                fail("cannot swap the new scene into " + folder + ": " + std::strerror(errno));
+        const fs::path old = swapFolders(fresh, destination);
+        if (!old.empty()) {
             std::error_code ignored;
-            fs::remove_all(fresh, ignored); // the old scene now
-        } else {
-            fs::rename(fresh, destination);
+            fs::remove_all(old, ignored);
         }
     } catch (...) {
         std::error_code ignored;
