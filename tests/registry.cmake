@@ -82,3 +82,29 @@ function(quor_add_test_run name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   endif()
 endfunction()
+
+# quor_add_python_tests(PREFIX DIR MODULES test_a ... TIMEOUT seconds [WINE]
+#                       [ENVIRONMENT var=value ...] [PROPERTIES name value ...])
+# One test per module of DIR, run by Python's unittest in DIR: in the Linux build, or with WINE
+# in the Windows build (for the tests of the Windows program under Wine).
+# The system's Python, which has Debian's python3-xlib, before any other on the PATH.
+if(NOT DEFINED Python3_ROOT_DIR)
+  set(Python3_ROOT_DIR /usr)
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QUOR_PYTHON ${Python3_EXECUTABLE})
+function(quor_add_python_tests prefix dir)
+  cmake_parse_arguments(T "WINE" "TIMEOUT" "MODULES;ENVIRONMENT;PROPERTIES" ${ARGN})
+  if((WIN32 AND NOT T_WINE) OR (NOT WIN32 AND T_WINE))
+    return()
+  endif()
+  foreach(module ${T_MODULES})
+    if(NOT EXISTS ${dir}/${module}.py)
+      message(FATAL_ERROR "no test module ${dir}/${module}.py")
+    endif()
+    add_test(NAME ${prefix}${module} COMMAND ${QUOR_PYTHON} -m unittest -v ${module}
+             WORKING_DIRECTORY ${dir})
+    set_tests_properties(${prefix}${module} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${T_ENVIRONMENT};PYTHONDONTWRITEBYTECODE=1" ${T_PROPERTIES})
+  endforeach()
+endfunction()

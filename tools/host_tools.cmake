@@ -60,6 +60,7 @@ if(WIN32 AND QUOR_BAKE_LIBS)
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
                -DCMAKE_BUILD_TYPE=Release -DQUOR_BAKE_LIBS=${bake_libs}
                -DBUILD_TESTING=${BUILD_TESTING} -DQUOR_LINUX_BAKE=${quor_bake}
+               -DQUOR_LINUX_BIN_DIR=${QUOR_LINUX_BUILD_DIR}/bin
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy ${windows_tools_dir}/bake/quor-bake.exe
                     ${QUOR_BIN_DIR}/quor-bake.exe
     BUILD_ALWAYS ON

@@ -1,0 +1,78 @@
+"""quor-bake.exe under 64-bit Wine: the standard courtyard, a model written here, a refused
+model, and a bake into an existing scene folder (the Windows folder swap)."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+from test_imported_model import box_obj, checker_png
+from viewer import DATA_FILES
+from wine_bake import bake_exe
+
+
+def write_box(folder):
+    """An OBJ box with its MTL and a PNG checker texture; returns the OBJ's path."""
+    with open(os.path.join(folder, "box.obj"), "w") as f:
+        f.write(box_obj())
+    with open(os.path.join(folder, "box.mtl"), "w") as f:
+        f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
+    checker_png(os.path.join(folder, "checker.png"))
+    return os.path.join(folder, "box.obj")
+
+
+class WindowsBakerTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="quor-bake-exe-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def test_the_courtyard_is_baked_into_the_ten_data_files(self):
+        out = os.path.join(self.work, "courtyard")
+        run = bake_exe("--out", out)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(sorted(os.listdir(out)), sorted(DATA_FILES))
+        for name in DATA_FILES:
+            self.assertGreater(os.path.getsize(os.path.join(out, name)), 0, name)
+
+    def test_a_model_is_imported_into_a_scene_folder(self):
+        scene = os.path.join(self.work, "scene")
+        run = bake_exe("--import", write_box(self.work), "--out", scene)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("14 triangles", run.stdout + run.stderr)
+        names = os.listdir(scene)
+        for name in ("Vertices.sng", "Textures.txt", "lightmap.tga"):
+            self.assertIn(name, names)
+        with open(os.path.join(scene, "Textures.txt")) as f:
+            textures = f.read().split()
+        self.assertTrue(textures and all(t in names for t in textures if t.endswith(".tga")),
+                        textures)
+
+    def test_a_broken_model_is_refused_with_its_name_and_leaves_nothing(self):
+        broken = os.path.join(self.work, "broken.obj")
+        with open(broken, "wb") as f:
+            f.write(b"\x00\xff not a model \x01" * 8)
+        run = bake_exe("--import", broken, "--out", os.path.join(self.work, "scene"))
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn("broken.obj", run.stderr)
+        self.assertEqual(sorted(os.listdir(self.work)), ["broken.obj"])
+
+    def test_a_second_bake_replaces_the_scene_and_keeps_the_users_files(self):
+        model = write_box(self.work)
+        scene = os.path.join(self.work, "scene")
+        self.assertEqual(bake_exe("--out", scene).returncode, 0)
+        with open(os.path.join(scene, "notes.md"), "w") as f:
+            f.write("mine\n")
+        run = bake_exe("--import", model, "--out", scene)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        names = os.listdir(scene)
+        self.assertIn("Textures.txt", names)  # the model's scene, not the courtyard's
+        self.assertNotIn("wall.tga", names)
+        with open(os.path.join(scene, "notes.md")) as f:
+            self.assertEqual(f.read(), "mine\n")
+        # No hidden folder of the swap is left beside the scene.
+        self.assertEqual(sorted(os.listdir(self.work)),
+                         ["box.mtl", "box.obj", "checker.png", "scene"])
+
+
+if __name__ == "__main__":
+    unittest.main()
