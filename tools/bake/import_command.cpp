@@ -1,4 +1,5 @@
 #include "tools/bake/import_command.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/parallel.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ void printBench(const ImportedBake& bake, int threads) {
 } // namespace
 
 std::string defaultSceneFolder(const std::string& model) {
-    const std::string stem = std::filesystem::path(model).stem().string();
+    const std::string stem = pathText(filePath(model).stem());
     return stem.empty() || stem == "." || stem == ".." ? std::string("scene") : stem;
 }
 

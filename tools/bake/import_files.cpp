@@ -1,4 +1,5 @@
 #include "tools/bake/import_files.h"
+#include "tools/bake/file_path.h"
 
 #include "scene/file_names.h"
 #include "tools/bake/folder_swap.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isSceneFile(const fs::path& name) {
-    const std::string ext = name.extension().string();
+    const std::string ext = pathText(name.extension());
     return ext == ".sng" || ext == ".tga" || name == "Textures.txt";
 }
 
@@ -65,7 +66,7 @@ std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
 
 void checkSceneFolder(const std::string& folder) {
     std::error_code error;
-    const fs::path target(folder);
+    const fs::path target = filePath(folder);
     const fs::file_status status = fs::status(target, error);
     if (!fs::exists(status))
         return;
@@ -77,7 +78,7 @@ void checkSceneFolder(const std::string& folder) {
         if (entry.path().filename() == verticesFile)
             scene = true;
         if (entry.is_directory())
-            fail(folder + " holds the folder " + entry.path().filename().string() +
+            fail(folder + " holds the folder " + pathText(entry.path().filename()) +
                  ", so it is no scene folder; choose an empty or new folder");
     }
     if (!empty && !scene)
@@ -87,17 +88,17 @@ void checkSceneFolder(const std::string& folder) {
 
 void writeSceneFolder(const std::string& folder, const std::vector<NamedFile>& files) {
     checkSceneFolder(folder);
-    const fs::path target = fs::absolute(fs::path(folder)).lexically_normal();
+    const fs::path target = fs::absolute(filePath(folder)).lexically_normal();
     const fs::path parent =
         target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
     const std::string name =
-        (target.has_filename() ? target : target.parent_path()).filename().string();
-    const fs::path destination = parent / name;
+        pathText((target.has_filename() ? target : target.parent_path()).filename());
+    const fs::path destination = parent / filePath(name);
     fs::create_directories(parent);
     fs::path fresh;
     for (int k = 0;; ++k) {
-        fresh = parent /
-                ("." + name + ".new-" + std::to_string(bakeProcessId()) + "-" + std::to_string(k));
+        fresh = parent / filePath("." + name + ".new-" + std::to_string(bakeProcessId()) + "-" +
+                                  std::to_string(k));
         if (fs::create_directory(fresh)) {
             hideFolder(fresh);
             break;
@@ -107,7 +108,7 @@ void writeSceneFolder(const std::string& folder, const std::vector<NamedFile>& f
     }
     try {
         for (const NamedFile& file : files)
-            writeBakedFile((fresh / file.name).string(), file.bytes);
+            writeBakedFile(pathText(fresh / filePath(file.name)), file.bytes);
         const bool existed = fs::exists(destination);
         if (existed)
             for (const fs::directory_entry& entry : fs::directory_iterator(destination)) {

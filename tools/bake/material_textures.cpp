@@ -1,5 +1,6 @@
 #include "tools/bake/material_textures.h"
 #include "tools/bake/base_textures.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/image_decode.h"
 #include "tools/bake/parallel.h"
 #include "tools/bake/texture_find.h"
@@ -188,8 +189,8 @@ long long viewerTextureBytes(const std::vector<ModelTexture>& textures) {
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
                                            const std::string& modelPath, BakeLog& log,
                                            int threads) {
-    const std::string folder = std::filesystem::path(modelPath).parent_path().string();
-    const std::string name = std::filesystem::path(modelPath).filename().string();
+    const std::string folder = pathText(filePath(modelPath).parent_path());
+    const std::string name = pathText(filePath(modelPath).filename());
     std::vector<MeshMaterial>& materials = geometry.scene.materials;
     // Materials that no triangle uses get no texture.
     std::vector<char> used(materials.size(), 0);

@@ -1,4 +1,5 @@
 #include "tools/bake/model_import.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/import_files.h"
 #include "tools/bake/two_sided.h"
 
@@ -12,7 +13,7 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     prepared.fileTriangles = geometry.scene.triangles.size();
     // Before the ground joins: a ground plane is seen from above only.
     addBackSides(geometry.scene);
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = pathText(filePath(path).filename());
     placeModel(geometry, options.place, name, log);
     log.progress("textures", 0);
     prepared.textures = makeBaseTextures(geometry, &file.scene(), path, log, options.threads);

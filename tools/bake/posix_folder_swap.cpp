@@ -1,3 +1,4 @@
+#include "tools/bake/file_path.h"
 #include "tools/bake/folder_swap.h"
 
 #include <cerrno>
@@ -22,7 +23,7 @@ std::filesystem::path swapFolders(const std::filesystem::path& fresh,
     }
     // One step: the folder is always either the old scene or the new one.
     if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
-        throw std::runtime_error("cannot swap the new scene into " + destination.string() + ": " +
+        throw std::runtime_error("cannot swap the new scene into " + pathText(destination) + ": " +
                                  std::strerror(errno));
     return fresh;
 }

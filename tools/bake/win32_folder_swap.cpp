@@ -1,3 +1,4 @@
+#include "tools/bake/file_path.h"
 #include "tools/bake/folder_swap.h"
 
 #include <stdexcept>
@@ -21,7 +22,7 @@ std::string systemMessage(DWORD code) {
 }
 
 [[noreturn]] void fail(const std::filesystem::path& destination, DWORD code) {
-    throw std::runtime_error("cannot swap the new scene into " + destination.string() + ": " +
+    throw std::runtime_error("cannot swap the new scene into " + pathText(destination) + ": " +
                              systemMessage(code));
 }
 

@@ -47,6 +47,14 @@ class WindowsBakerTest(unittest.TestCase):
         self.assertTrue(textures and all(t in names for t in textures if t.endswith(".tga")),
                         textures)
 
+    def test_a_model_in_a_folder_of_any_name_is_imported(self):
+        folder = os.path.join(self.work, "Модели 3D 模型")
+        os.mkdir(folder)
+        scene = os.path.join(folder, "сцена")
+        run = bake_exe("--import", write_box(folder), "--out", scene)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("Textures.txt", os.listdir(scene))
+
     def test_a_broken_model_is_refused_with_its_name_and_leaves_nothing(self):
         broken = os.path.join(self.work, "broken.obj")
         with open(broken, "wb") as f:
