@@ -65,7 +65,8 @@ std::string usageText(const std::string& programFolder) {
            "line: line 1 is texture id 0, and so on, at most 256.\n"
            "Files: lines about textures that could not be loaded are appended to Log.txt in\n"
            "that folder, and F12 saves quor-YYYYMMDD-HHMMSS.png there. Where the folder cannot\n"
-           "be written (an installed copy), Log.txt goes to\n"
+           "be written (an installed copy), or its Log.txt is a link or no regular file,\n"
+           "Log.txt goes to\n"
            "  " +
            orNone(userStateFolder()) +
            "\n"

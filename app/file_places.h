@@ -14,5 +14,6 @@ FilePlaces chooseFilePlaces(const std::string& sceneFolder, bool sceneFolderTake
                             const std::string& userStateFolder,
                             const std::string& userPicturesFolder);
 
-// The places for this run: the scene folder is tried once, by making a file in it.
+// The places for this run: the scene folder is tried once, by making a file in it, and taken
+// while its Log.txt is missing or a regular file that is no link.
 FilePlaces findFilePlaces(const std::string& sceneFolder);

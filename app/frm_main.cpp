@@ -17,6 +17,7 @@
 #include "render/start_view.h"
 #include "scene/file_names.h"
 #include "scene/geometry.h"
+#include "scene/geometry_layout.h"
 #include "scene/texture_list.h"
 #include "scene/tga_loader.h"
 
@@ -33,8 +34,15 @@ std::string texturesLostText(int count, const std::string& logFolder, bool logge
     std::string text =
         std::to_string(count) + (count == 1 ? " texture" : " textures") + " could not be loaded";
     if (logged && !logFolder.empty())
-        text += ": see " + joinPath(logFolder, "Log.txt");
+        text += ": see " + joinPath(logFolder, logFileName);
     return text;
+}
+
+// The viewer's limit, in the file's bytes and in vertices.
+std::string tooLargeReason() {
+    const std::int64_t bytes = std::int64_t{maxVertexCount} * 12;
+    return "the viewer reads at most " + std::to_string(bytes >> 20) + " MB (" +
+           std::to_string(maxVertexCount) + " vertices)";
 }
 
 bool fail(const std::string& what) {
@@ -116,11 +124,13 @@ void FrmMain::loadScene() {
         log(problem);
     }
     int lost = 0;
+    TextureBudget baseBudget{baseTextureBudgetBytes};
+    TextureBudget lightmapBudget{lightmapBudgetBytes};
     // A file that ends before its pixels do is no failure, and the log has no line for it.
-    const auto load = [&](const std::string& file) {
+    const auto load = [&](const std::string& file, TextureBudget& budget) {
         const std::string path = joinPath(folder_, file);
         bool endsEarly = false;
-        const std::uint32_t name = loadTextureTGA(path, log, &endsEarly);
+        const std::uint32_t name = loadTextureTGA(path, log, &endsEarly, &budget);
         lost += name == 0 ? 1 : 0;
         if (endsEarly) {
             postNotice(path + " ends before its pixels do: the rest of the texture is black");
@@ -129,15 +139,17 @@ void FrmMain::loadScene() {
     };
     for (std::size_t id = 0; id < list.files.size() && id < textures.size(); ++id) {
         if (!list.files[id].empty()) {
-            textures[id] = load(list.files[id]);
+            textures[id] = load(list.files[id], baseBudget);
         }
     }
-    lightmaps[0] = load(lightmapFile);
+    lightmaps[0] = load(lightmapFile, lightmapBudget);
     if (lost > 0) {
         postNotice(texturesLostText(lost, filePlaces().logFolder, logged));
     }
-    loadGeometry(geometry, folder_);
-    if (geometry.vertexCount == 0) {
+    if (loadGeometry(geometry, folder_) == GeometryRead::tooLarge) {
+        postNotice("no scene in " + folder_ + ": " + verticesFile +
+                   " is too large: " + tooLargeReason());
+    } else if (geometry.vertexCount == 0) {
         postNotice("no scene in " + folder_ + ": " + verticesFile + " is missing or empty");
     }
     camera.camPos = startPosition;

@@ -1,9 +1,10 @@
 #include "app/log.h"
 
+#include "app/log_text.h"
+#include "platform/plain_file.h"
 #include "platform/system.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +17,6 @@ ssize_t writeOnce(int fd, const std::string& text) {
         written = ::write(fd, text.data(), text.size());
     } while (written < 0 && errno == EINTR);
     return written;
-}
-
-// Opens Log.txt for appending, creating it when missing; -1 for anything but a regular file.
-// Never waits: a FIFO without a reader fails to open, one with a reader is refused after it.
-int openLogFile(const std::string& path) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Appends the line with one write; a short write (a full disk, a size limit) is cut off again,
@@ -48,14 +34,15 @@ void appendWholeLine(int fd, const std::string& line) {
 } // namespace
 
 // Strings hold bytes; a folder path with non-ASCII characters is already UTF-8 on Linux and is
-// written unchanged. A log that cannot be opened or written drops the line: the caller is in the
-// middle of start-up and goes on. The user at a terminal sees every line at once.
+// written unchanged, control characters as escapes. A log that cannot be opened or written
+// drops the line: the caller is in the middle of start-up and goes on. The user at a terminal
+// sees every line at once.
 void writeLog(const std::string& folder, std::string_view message) {
-    std::string line(message);
+    std::string line = visibleLogText(message);
     writeOnce(STDERR_FILENO, line + "\n");
     if (folder.empty())
         return;
-    const int fd = openLogFile(joinPath(folder, "Log.txt"));
+    const int fd = openPlainFileForAppend(joinPath(folder, logFileName));
     if (fd < 0)
         return;
     line += "\r\n";

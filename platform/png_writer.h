@@ -7,7 +7,8 @@
 #include <vector>
 
 // Writes 8-bit RGB rows, first row = top of the picture. False with a reason on failure; a
-// failure leaves no file at the path (a device or a pipe there stays).
+// failure leaves no file at the path (a device or a pipe there stays). A link at the path is
+// not followed (O_NOFOLLOW; a reparse point on Windows): it fails, and the target stays.
 bool writePng(const std::string& path, int width, int height, const std::uint8_t* rgbTopDown,
               std::string& error);
 

@@ -21,10 +21,15 @@ void readFile(const std::string& folder, const char* name, std::vector<T>& buffe
 
 } // namespace
 
-void loadGeometry(Geometry& g, const std::string& folder) {
+GeometryRead loadGeometry(Geometry& g, const std::string& folder) {
     {
         GeometryFile file(joinPath(folder, verticesFile));
-        allocateGeometry(g, vertexCountForLength(file.length()));
+        const std::int32_t count = vertexCountForLength(file.length());
+        if (count > maxVertexCount || !allocateGeometry(g, count)) {
+            allocateGeometry(g, 0); // the same empty scene as a missing file's
+            buildColorsAndBatches(g);
+            return GeometryRead::tooLarge;
+        }
         file.readInto(g.vertices.data(), byteSize(g.vertices));
     }
     // The coordinate files hold 8-byte pairs but fill buffers of 12 bytes per vertex.
@@ -34,4 +39,5 @@ void loadGeometry(Geometry& g, const std::string& folder) {
     readFile(folder, texCoords2File, g.texCoords2);
     readFile(folder, texture2IdFile, g.texture2Ids);
     buildColorsAndBatches(g);
+    return GeometryRead::read;
 }

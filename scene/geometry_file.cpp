@@ -7,7 +7,7 @@
 
 GeometryFile::GeometryFile(const std::string& path) {
     // O_NONBLOCK keeps a FIFO of that name from hanging start-up; it is refused below.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         return;
     struct stat status {};

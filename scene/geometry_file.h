@@ -1,4 +1,4 @@
-// One geometry file: opened in binary mode, created empty when missing, read in one bulk read.
+// One geometry file: opened read-only in binary mode, read in one bulk read.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,8 @@
 
 class GeometryFile {
   public:
-    // Opens path, creating it empty when it does not exist. A file that can be neither opened
-    // nor created, or that is not a regular file, reads as empty.
+    // Opens path for reading; nothing is ever made there (a link to nowhere stays one). A
+    // missing file, one that cannot be opened, or one that is not a regular file reads as empty.
     explicit GeometryFile(const std::string& path);
     ~GeometryFile();
     GeometryFile(const GeometryFile&) = delete;

@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The most vertices the viewer reads: a Vertices.sng of 96 MiB. Above the baker's 2,000,000
+// triangles, and their buffers (77 bytes a vertex, 650 MB) still fit a 32-bit process beside the
+// textures.
+inline constexpr std::int32_t maxVertexCount = 8'388'608;
+
 // Vertex count N for a Vertices.sng of length bytes: length / 12 rounded to the nearest integer,
 // ties to even (78 bytes give 6, 90 give 8).
 std::int32_t vertexCountForLength(std::int64_t length);

@@ -55,7 +55,7 @@ class ReadOnlyFile {
 
 } // namespace
 
-TgaFileResult readTgaFile(const std::string& path) {
+TgaFileResult readTgaFile(const std::string& path, TextureBudget* budget) {
     using Kind = TgaReadResult::Kind;
     const auto failed = [&](const std::string& description) {
         return TgaFileResult{Kind::failure, std::nullopt,
@@ -73,9 +73,10 @@ TgaFileResult readTgaFile(const std::string& path) {
             const int error = errno; // before anything else can change it
             return failed(std::string("cannot open the file: ") + std::strerror(error));
         }
-        read = readTga([&](std::uint8_t* buffer, std::size_t size, std::string& error) {
-            return readFully(file.fd(), buffer, size, error);
-        });
+        read =
+            readTga([&](std::uint8_t* buffer, std::size_t size,
+                        std::string& error) { return readFully(file.fd(), buffer, size, error); },
+                    budget);
     } // closed here, before the caller touches GL
     if (read.kind == Kind::failure)
         return failed(read.failure);

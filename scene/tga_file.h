@@ -15,5 +15,5 @@ struct TgaFileResult {
 // Looks the path up, opens it, reads it by the rules of readTga and closes it, whatever the
 // outcome. A path with no file gives a failure whose line is "Texture Lost: " + path; every
 // other failure's line, a lookup that fails with an error among them, is
-// "LoadTextureTGA(" + path + "): " + description.
-TgaFileResult readTgaFile(const std::string& path);
+// "LoadTextureTGA(" + path + "): " + description. A budget is used as readTga uses it.
+TgaFileResult readTgaFile(const std::string& path, TextureBudget* budget = nullptr);

@@ -21,6 +21,19 @@ std::string sizeText(std::int32_t width, std::int32_t height, std::int32_t bytes
            std::to_string(bytesPerPixel);
 }
 
+std::string megabytes(std::int64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// "its 64 MB of pixels (4096 x 4096 x 4) do not fit in the textures' memory budget of 256 MB
+// (0 MB left); it is not loaded".
+std::string overBudgetText(const TgaLayout& layout, const TextureBudget& budget) {
+    return "its " + megabytes(layout.byteCount) + " of pixels (" +
+           sizeText(layout.width, layout.height, layout.bytesPerPixel) +
+           ") do not fit in the textures' memory budget of " + megabytes(budget.bytes) + " (" +
+           std::to_string(budget.bytesLeft >> 20) + " MB left); it is not loaded";
+}
+
 } // namespace
 
 TgaHeader parseTgaHeader(std::span<const std::uint8_t> data) {
@@ -72,7 +85,7 @@ PixelBuffer allocatePixels(std::int32_t size) {
     return PixelBuffer(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
 }
 
-TgaReadResult readTga(const TgaByteSource& source) {
+TgaReadResult readTga(const TgaByteSource& source, TextureBudget* budget) {
     using Kind = TgaReadResult::Kind;
     std::uint8_t headerBytes[tgaHeaderSize] = {};
     std::string error;
@@ -85,6 +98,8 @@ TgaReadResult readTga(const TgaByteSource& source) {
     if (!planned.layout)
         return {Kind::failure, std::nullopt, std::move(planned.failure)};
     const TgaLayout layout = *planned.layout;
+    if (budget && layout.byteCount > budget->bytesLeft)
+        return {Kind::failure, std::nullopt, overBudgetText(layout, *budget)};
     PixelBuffer pixels = allocatePixels(layout.byteCount);
     if (!pixels)
         return {Kind::failure, std::nullopt,
@@ -93,16 +108,20 @@ TgaReadResult readTga(const TgaByteSource& source) {
         source(pixels.get(), static_cast<std::size_t>(layout.byteCount), error);
     if (got < 0)
         return {Kind::failure, std::nullopt, "cannot read the pixels: " + error};
+    if (budget)
+        budget->bytesLeft -= layout.byteCount;
     return {Kind::image, TgaImage{layout, std::move(pixels)}, {}, got < layout.byteCount};
 }
 
-TgaReadResult decodeTga(std::span<const std::uint8_t> file) {
+TgaReadResult decodeTga(std::span<const std::uint8_t> file, TextureBudget* budget) {
     std::size_t offset = 0;
-    return readTga([&](std::uint8_t* buffer, std::size_t size, std::string&) -> std::int64_t {
-        const std::size_t count = std::min(size, file.size() - offset);
-        if (count > 0)
-            std::memcpy(buffer, file.data() + offset, count);
-        offset += count;
-        return static_cast<std::int64_t>(count);
-    });
+    return readTga(
+        [&](std::uint8_t* buffer, std::size_t size, std::string&) -> std::int64_t {
+            const std::size_t count = std::min(size, file.size() - offset);
+            if (count > 0)
+                std::memcpy(buffer, file.data() + offset, count);
+            offset += count;
+            return static_cast<std::int64_t>(count);
+        },
+        budget);
 }

@@ -1,6 +1,8 @@
 // The TGA header and pixel rules, on bytes: no files and no GL, so they can be fuzzed.
 #pragma once
 
+#include "scene/texture_budget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,7 +81,9 @@ using TgaByteSource =
 // The whole rule over a file's bytes in order: the 18-byte header (short headers read as zero),
 // the type, the layout, the zeroed buffer, then one read of the pixels from offset 18 (an image
 // ID or colour map is read as the start of the pixels); a short file leaves the rest zero.
-TgaReadResult readTga(const TgaByteSource& source);
+// With a budget, an image whose pixels do not fit in what is left of it is a failure found from
+// the header alone (nothing more is read or allocated); an image read takes its bytes from it.
+TgaReadResult readTga(const TgaByteSource& source, TextureBudget* budget = nullptr);
 
 // readTga over the bytes of a file held in memory.
-TgaReadResult decodeTga(std::span<const std::uint8_t> file);
+TgaReadResult decodeTga(std::span<const std::uint8_t> file, TextureBudget* budget = nullptr);

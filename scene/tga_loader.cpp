@@ -5,8 +5,9 @@
 
 #include <GL/gl.h>
 
-std::uint32_t loadTextureTGA(const std::string& path, const LogSink& log, bool* endsEarly) {
-    TgaFileResult read = readTgaFile(path);
+std::uint32_t loadTextureTGA(const std::string& path, const LogSink& log, bool* endsEarly,
+                             TextureBudget* budget) {
+    TgaFileResult read = readTgaFile(path, budget);
     if (endsEarly)
         *endsEarly = read.endsEarly;
     if (!read.image) {

@@ -96,9 +96,9 @@ bool encodePng(int width, int height, const std::uint8_t* rgbTopDown,
 FileWrite writeFileBytes(const std::string& path, bool onlyNew, std::span<const std::uint8_t> bytes,
                          std::string& error) {
     // A new file is created here or not at all: nothing at the name is followed, replaced or
-    // written.
+    // written. A file replaced is no link either, and a FIFO without a reader is not waited for.
     const int flags = onlyNew ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
-                              : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+                              : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     const int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) {
         if (onlyNew && errno == EEXIST)

@@ -102,6 +102,13 @@ bool encodePng(int width, int height, const std::uint8_t* rgbTopDown,
 
 FileWrite writeFileBytes(const std::string& path, bool onlyNew, std::span<const std::uint8_t> bytes,
                          std::string& error) {
+    // A link (a reparse point) is not replaced through: its target may lie anywhere.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (!onlyNew && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = "the name is a link";
+        return FileWrite::notWritten;
+    }
     const DWORD disposition = onlyNew ? CREATE_NEW : CREATE_ALWAYS;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

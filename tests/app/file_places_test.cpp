@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +75,35 @@ TEST(FilePlaces, FoundByTryingTheSceneFolderThenFromTheEnvironment) {
         EXPECT_EQ(taken.logFolder, home.path());
         EXPECT_EQ(taken.picturesFolder, home.path());
     }
+}
+
+// A scene folder that takes files but whose Log.txt is anything but a regular file that is no
+// link (a link to the user's start-up file, to nowhere, a folder, a FIFO): the user's folders.
+TEST(FilePlaces, ASceneFolderWhoseLogIsNoPlainFileIsLeftForTheUsers) {
+    TempFolder home, elsewhere;
+    const Variable homeVariable("HOME", home.path());
+    const Variable state("XDG_STATE_HOME", std::nullopt);
+    writeFile(elsewhere.file("profile"), {});
+    const std::function<int(const std::string&)> makers[] = {
+        [&](const std::string& log) {
+            return symlink(elsewhere.file("profile").c_str(), log.c_str());
+        },
+        [&](const std::string& log) {
+            return symlink(elsewhere.file("none").c_str(), log.c_str());
+        },
+        [](const std::string& log) { return mkdir(log.c_str(), 0700); },
+        [](const std::string& log) { return mkfifo(log.c_str(), 0600); },
+    };
+    for (const auto& make : makers) {
+        TempFolder scene;
+        ASSERT_EQ(make(scene.file("Log.txt")), 0);
+        const FilePlaces places = findFilePlaces(scene.path());
+        EXPECT_TRUE(places.perUser);
+        EXPECT_EQ(places.logFolder, home.path() + "/.local/state/quor");
+    }
+    TempFolder plain;
+    writeFile(plain.file("Log.txt"), {});
+    EXPECT_EQ(findFilePlaces(plain.path()).logFolder, plain.path());
 }
 
 } // namespace

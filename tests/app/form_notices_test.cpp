@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -22,6 +24,16 @@ TEST(FormNotices, AFolderWithoutGeometryOrTexturesSaysSo) {
     EXPECT_EQ(noticesAfterLoading(temp.path()),
               (Texts{"4 textures could not be loaded: see " + log,
                      "no scene in " + temp.path() + ": Vertices.sng is missing or empty"}));
+}
+
+// A sparse file: its length alone is past the limit.
+TEST(FormNotices, AVerticesFilePastTheLimitIsSaidToBeTooLarge) {
+    TempFolder temp;
+    writeFile(temp.file("Vertices.sng"), {});
+    ASSERT_EQ(truncate(temp.file("Vertices.sng").c_str(), std::int64_t{2} << 30), 0);
+    EXPECT_EQ(noticesAfterLoading(temp.path()).back(),
+              "no scene in " + temp.path() +
+                  ": Vertices.sng is too large: the viewer reads at most 96 MB (8388608 vertices)");
 }
 
 TEST(FormNotices, ATextureThatEndsEarlyIsNamedAndOneLostIsCounted) {

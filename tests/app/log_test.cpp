@@ -74,6 +74,34 @@ TEST(WriteLog, LogThatCannotBeOpenedOrWrittenDropsTheLine) {
     EXPECT_EQ(readFile(fine.file("Log.txt")), text("kept\r\n"));
 }
 
+// A Log.txt that links to another file (a shell's start-up file, say), or to nowhere, is not
+// followed: the target stays as it was, or is not made; the line still reaches standard error.
+TEST(WriteLog, LinkedLogIsNeitherFollowedNorReplaced) {
+    TempFolder folder, elsewhere;
+    const std::string target = elsewhere.file("profile");
+    writeFile(target, text("echo hello\n"));
+    for (const std::string& to : {target, elsewhere.file("missing")}) {
+        SCOPED_TRACE(to);
+        ASSERT_EQ(symlink(to.c_str(), folder.file("Log.txt").c_str()), 0);
+        ::testing::internal::CaptureStderr();
+        writeLog(folder.path(), "Texture Lost: /x/wall.tga");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Texture Lost: /x/wall.tga\n");
+        ASSERT_EQ(unlink(folder.file("Log.txt").c_str()), 0);
+    }
+    EXPECT_EQ(readFile(target), text("echo hello\n"));
+    EXPECT_FALSE(pathExists(elsewhere.file("missing")));
+}
+
+// A name from Textures.txt cannot add a line of its own, nor reach a terminal as an escape.
+TEST(WriteLog, ControlCharactersAreWrittenAsEscapes) {
+    TempFolder folder;
+    ::testing::internal::CaptureStderr();
+    writeLog(folder.path(), "Texture Lost: /x/a.tga\r\n$(touch PWNED)\x1b[2J");
+    const std::string written = "Texture Lost: /x/a.tga\\r\\n$(touch PWNED)\\x1B[2J";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), written + "\n");
+    EXPECT_EQ(readFile(folder.file("Log.txt")), text(written + "\r\n"));
+}
+
 TEST(WriteLog, EveryLineAlsoGoesToStandardError) {
     TempFolder folder;
     ::testing::internal::CaptureStderr();

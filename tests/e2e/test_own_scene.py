@@ -72,7 +72,8 @@ class OwnSceneTest(ViewerTestCase):
         bake = os.environ["QUOR_BAKE"]
         subprocess.run([bake, "--scale", "2", "--sky-rays", "1", "--out", folder], check=True,
                        stdout=subprocess.DEVNULL)
-        self.assertEqual(sorted(os.listdir(folder)), sorted(DATA_FILES))
+        # The baker also keeps its list of the files it wrote.
+        self.assertEqual(sorted(os.listdir(folder)), sorted(DATA_FILES + [".quor-bake-files"]))
         big = os.path.getsize(os.path.join(folder, "Vertices.sng"))
         normal = os.path.getsize(os.path.join(os.environ["QUOR_BIN_DIR"], "Vertices.sng"))
         self.assertGreater(big, 3 * normal)

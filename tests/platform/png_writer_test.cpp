@@ -94,6 +94,19 @@ TEST_F(PngWriter, FailuresGiveAReasonAndLeaveNoFile) {
     EXPECT_TRUE(fs::is_directory(folder_));
 }
 
+// A picture written over a link replaces neither the link nor its target.
+TEST_F(PngWriter, ALinkAtThePathIsNotWrittenThrough) {
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    const fs::path target = folder_ / "profile";
+    { std::ofstream(target) << "echo hello\n"; }
+    fs::create_symlink(target, folder_ / "shot.png");
+    std::string error;
+    EXPECT_FALSE(writePng((folder_ / "shot.png").string(), 1, 1, rgb, error));
+    EXPECT_EQ(error, "Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "shot.png"));
+    EXPECT_EQ(fs::file_size(target), 11u);
+}
+
 TEST_F(PngWriter, ANewPictureGetsAFileOfItsOwnReadableByAll) {
     const std::uint8_t rgb[6] = {10, 20, 30, 40, 50, 60};
     const std::string path = (folder_ / "new.png").string();

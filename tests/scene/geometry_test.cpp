@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Found by argument lookup, so beside DrawBatch in the global namespace.
 bool operator==(const DrawBatch& a, const DrawBatch& b) {
@@ -205,14 +206,13 @@ TEST_F(LoadGeometry, NinetyBytesGiveEightVerticesWithTheLastSixBytesZero) {
     EXPECT_EQ(Bytes(last, last + 6), Bytes(6, 0));
 }
 
-TEST_F(LoadGeometry, MissingFilesAreCreatedEmptyAndReadAsZero) {
+TEST_F(LoadGeometry, MissingFilesReadAsZeroAndAreNotMade) {
     write("Vertices.sng", bytesOf(floats(18, 0.5f))); // six vertices
     write("Texture2Id.sng", bytesOf(std::vector<std::int32_t>{0, 0, 0, 1, 1, 3}));
     const Geometry g = load();
     for (const char* name : geometryFiles) {
-        EXPECT_TRUE(pathExists(folder.file(name))) << name;
         if (std::strcmp(name, "Vertices.sng") && std::strcmp(name, "Texture2Id.sng")) {
-            EXPECT_TRUE(readFile(folder.file(name)).empty()) << name;
+            EXPECT_FALSE(pathExists(folder.file(name))) << name;
         }
     }
     ASSERT_EQ(g.vertexCount, 6);
@@ -226,14 +226,51 @@ TEST_F(LoadGeometry, MissingFilesAreCreatedEmptyAndReadAsZero) {
     EXPECT_EQ(drawnBatches(g), (std::vector<DrawBatch>{{0, 6, 0, 3}}));
 }
 
-TEST_F(LoadGeometry, EmptyFolderGivesAnEmptySceneAndSixEmptyFiles) {
-    const Geometry g = load();
+TEST_F(LoadGeometry, EmptyFolderGivesAnEmptySceneAndStaysEmpty) {
+    Geometry g;
+    EXPECT_EQ(loadGeometry(g, folder.path()), GeometryRead::read);
     EXPECT_EQ(g.vertexCount, 0);
     EXPECT_EQ(g.batchCount, 0);
     ASSERT_EQ(g.batches.size(), 1u);
     EXPECT_EQ(g.batches[0].textureId, -1);
     for (const char* name : geometryFiles)
-        EXPECT_TRUE(pathExists(folder.file(name))) << name;
+        EXPECT_FALSE(pathExists(folder.file(name))) << name;
+}
+
+// A scene folder's links to nowhere (here: into another folder) are read as missing files; no
+// file is made at their targets.
+TEST_F(LoadGeometry, DanglingLinksAreReadAsMissingAndTheirTargetsNotMade) {
+    TempFolder elsewhere;
+    write("Vertices.sng", bytesOf(floats(9, 1.0f)));
+    for (const char* name : geometryFiles) {
+        if (std::strcmp(name, "Vertices.sng")) {
+            ASSERT_EQ(symlink(elsewhere.file(name).c_str(), folder.file(name).c_str()), 0);
+        }
+    }
+    const Geometry g = load();
+    EXPECT_EQ(g.vertexCount, 3);
+    for (const char* name : geometryFiles) {
+        EXPECT_FALSE(pathExists(elsewhere.file(name))) << name;
+        struct stat info {};
+        EXPECT_EQ(lstat(folder.file(name).c_str(), &info), 0) << name;
+    }
+}
+
+// Past the limit the scene is empty, as for a missing file, and said to be too large; nothing
+// of the file is read or allocated for (the files are sparse).
+TEST_F(LoadGeometry, VerticesPastTheLimitAreTooLargeAndLeaveTheSceneEmpty) {
+    const std::int64_t limit = std::int64_t{maxVertexCount} * 12;
+    write("Vertices.sng", {});
+    for (const std::int64_t length : {limit + 12, std::int64_t{2} << 30, std::int64_t{5} << 30}) {
+        SCOPED_TRACE(length);
+        ASSERT_EQ(truncate(folder.file("Vertices.sng").c_str(), length), 0);
+        Geometry g;
+        EXPECT_EQ(loadGeometry(g, folder.path()), GeometryRead::tooLarge);
+        EXPECT_EQ(g.vertexCount, 0);
+        EXPECT_EQ(g.batchCount, 0);
+        ASSERT_EQ(g.batches.size(), 1u);
+        EXPECT_TRUE(g.vertices.empty());
+    }
 }
 
 TEST_F(LoadGeometry, CoordinateFilesOfEightBytesPerVertexFillEveryPair) {

@@ -1,6 +1,7 @@
 // The scene's file code on Windows: missing data and binary reads.
 #include "platform/system.h"
 #include "platform/winapi.h"
+#include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/geometry_file.h"
 #include "scene/texture_list.h"
@@ -33,17 +34,30 @@ TEST(TextureListFile, readFromTheFolderWithItsWindowsPathInTheLogLines) {
                                               "none");
 }
 
-TEST(MissingData, theSixGeometryFilesAreCreatedEmpty) {
+TEST(MissingData, theSixGeometryFilesAreReadAsEmptyAndNotMade) {
     TempFolder temp;
     Geometry geometry;
-    loadGeometry(geometry, temp.path());
+    EXPECT_EQ(loadGeometry(geometry, temp.path()), GeometryRead::read);
     EXPECT_TRUE(geometry.vertices.empty());
-    for (const char* name : {"Vertices.sng", "Normals.sng", "TexCoords.sng", "TextureId.sng",
-                             "TexCoords2.sng", "Texture2Id.sng"}) {
-        const DWORD attributes = GetFileAttributesA(temp.file(name).c_str());
-        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
-        EXPECT_TRUE(readFile(temp.file(name)).empty()) << name;
-    }
+    for (const char* name : geometryFiles)
+        EXPECT_EQ(GetFileAttributesA(temp.file(name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
+}
+
+// A sparse file of 2 GB: its length is read in full (64 bits), and it is past the limit.
+TEST(LargeData, aTwoGigabyteVerticesFileIsTooLarge) {
+    TempFolder temp;
+    const HANDLE file = CreateFileA(temp.file("Vertices.sng").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end{};
+    end.QuadPart = LONGLONG{2} << 30;
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
+    EXPECT_EQ(GeometryFile(temp.file("Vertices.sng")).length(), end.QuadPart);
+    Geometry geometry;
+    EXPECT_EQ(loadGeometry(geometry, temp.path()), GeometryRead::tooLarge);
+    EXPECT_EQ(geometry.vertexCount, 0);
 }
 
 TEST(BinaryFiles, geometryBytesComeBackUntranslated) {

@@ -36,6 +36,8 @@ void BakeLog::note(const std::string& text) {
 }
 
 void BakeLog::progress(const char* stage, double fraction) {
+    if (current_ != stage)
+        current_ = stage;
     if (!out_)
         return;
     const double elapsed =

@@ -22,6 +22,9 @@ class BakeLog {
     void progress(const char* stage, double fraction);
     // Ends an updating progress line.
     void finish();
+    // The stage at work without a progress line; stage() names the latest, for messages.
+    void setStage(const char* stage) { current_ = stage; }
+    const std::string& stage() const { return current_; }
 
     const std::vector<std::string>& notes() const { return notes_; }
 
@@ -31,7 +34,8 @@ class BakeLog {
     std::FILE* out_;
     bool terminal_;
     std::chrono::steady_clock::time_point start_;
-    std::string stage_;
+    std::string stage_;              // the one shown
+    std::string current_ = "baking"; // the one at work
     int percent_ = -1;
     bool lineOpen_ = false;
     std::vector<std::string> notes_;

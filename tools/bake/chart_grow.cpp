@@ -20,6 +20,8 @@ constexpr float keepCosine = 0.5f;
 constexpr int smallChart = 3;
 // Charts of up to this many triangles may join a neighbour whole.
 constexpr std::size_t mergeLimit = 24;
+// Charts made of one group before the rest of it is charted triangle by triangle.
+constexpr int maxGroupPasses = 64;
 
 struct Mesh {
     std::vector<Vec3> normal; // unit front normals (0 for degenerate triangles)
@@ -476,16 +478,29 @@ std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles) {
     std::vector<FlatChart> charts;
     std::vector<int> inGroup(triangles.size(), -1);
     int mark = 0;
+    // One chart from the group's first triangle outwards; what it could not take is returned.
+    auto chartFrom = [&](const std::vector<int>& group) {
+        mark += 2;
+        for (int t : group)
+            inGroup[t] = mark;
+        FlatChart chart;
+        std::vector<int> rest = flattenGroup(triangles, mesh, group, inGroup, mark, chart);
+        fitRectangle(chart);
+        charts.push_back(std::move(chart));
+        return rest;
+    };
     for (std::vector<int>& group : members) {
         std::vector<int> pending = std::move(group);
-        while (!pending.empty()) {
-            mark += 2;
-            for (int t : pending)
-                inGroup[t] = mark;
-            FlatChart chart;
-            std::vector<int> rest = flattenGroup(triangles, mesh, pending, inGroup, mark, chart);
-            fitRectangle(chart);
-            charts.push_back(std::move(chart));
+        for (int pass = 0; !pending.empty(); ++pass) {
+            // Each pass reads all that is left, so a group that splits again and again (copies
+            // of one triangle, layers that overlap once flattened) would take time growing with
+            // the square of its size: past a bound, each triangle left is a chart of its own.
+            if (pass == maxGroupPasses) {
+                for (int t : pending)
+                    chartFrom({t});
+                break;
+            }
+            std::vector<int> rest = chartFrom(pending);
             std::stable_sort(rest.begin(), rest.end(),
                              [&](int a, int b) { return mesh.area[a] > mesh.area[b]; });
             pending = std::move(rest);

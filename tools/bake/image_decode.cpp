@@ -7,6 +7,59 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+
+unsigned bigEndian(const std::uint8_t* p, int bytes) {
+    unsigned v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// The size a PNG or JPEG header claims, read here because stb_image refuses to tell the size of
+// one too large for it to decode. False for other data.
+bool claimedSize(const std::uint8_t* data, std::size_t size, unsigned& width, unsigned& height) {
+    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 24 && std::memcmp(data, png, sizeof png) == 0 &&
+        std::memcmp(data + 12, "IHDR", 4) == 0) {
+        width = bigEndian(data + 16, 4);
+        height = bigEndian(data + 20, 4);
+        return true;
+    }
+    if (size < 4 || data[0] != 0xff || data[1] != 0xd8)
+        return false;
+    // JPEG: segments up to the frame header (SOF0 to SOF15 but DHT, JPG and DAC).
+    for (std::size_t p = 2; p + 4 <= size;) {
+        if (data[p] != 0xff)
+            return false;
+        const std::uint8_t marker = data[p + 1];
+        if (marker == 0xff) {
+            ++p;
+            continue;
+        }
+        const std::size_t length = bigEndian(data + p + 2, 2);
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+            marker != 0xcc) {
+            if (p + 9 > size)
+                return false;
+            height = bigEndian(data + p + 5, 2);
+            width = bigEndian(data + p + 7, 2);
+            return true;
+        }
+        if (length < 2)
+            return false;
+        p += 2 + length;
+    }
+    return false;
+}
+
+std::string tooLarge(unsigned width, unsigned height) {
+    return "image too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than " + std::to_string(largestDecodedSide) + " on a side";
+}
+
+} // namespace
+
 bool decodeImage(const std::uint8_t* data, std::size_t size, RgbImage& out, std::string& reason) {
     if (!data || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         reason = "empty or too large a file";
@@ -15,12 +68,20 @@ bool decodeImage(const std::uint8_t* data, std::size_t size, RgbImage& out, std:
     const int length = static_cast<int>(size);
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        reason = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+        unsigned claimedWidth = 0, claimedHeight = 0;
+        if (claimedSize(data, size, claimedWidth, claimedHeight) &&
+            std::max(claimedWidth, claimedHeight) > unsigned(largestDecodedSide))
+            reason = tooLarge(claimedWidth, claimedHeight);
+        else
+            reason = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
         return false;
     }
-    if (width < 1 || height < 1 || width > largestDecodedSide || height > largestDecodedSide) {
-        reason = std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
-                 std::to_string(largestDecodedSide) + " on a side";
+    if (width > largestDecodedSide || height > largestDecodedSide) {
+        reason = tooLarge(width, height);
+        return false;
+    }
+    if (width < 1 || height < 1) {
+        reason = "no pixels";
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 3);

@@ -10,7 +10,8 @@
 constexpr int largestDecodedSide = 16384;
 
 // Rows from t = 0 (the picture's bottom row) up. False with a reason for what is not an image
-// or is larger than largestDecodedSide on a side.
+// or is larger than largestDecodedSide on a side ("image too large: W x H pixels, ..."), the
+// size taken from the header before anything is decoded.
 bool decodeImage(const std::uint8_t* data, std::size_t size, RgbImage& out, std::string& reason);
 
 // The image at a new size, filtered in sRGB.

@@ -15,5 +15,9 @@ struct ImportCommand {
 // The folder a model's scene goes to when --out is not given.
 std::string defaultSceneFolder(const std::string& model);
 
+// The command that opens `folder` in the viewer, quoted for the shell: `quor 'my scene'`,
+// and after `--` for a name that begins with a dash.
+std::string viewerCommand(const std::string& folder);
+
 // Runs the command; messages on stderr, figures on stdout. Returns the exit status.
 int runImport(const ImportCommand& command);

@@ -2,8 +2,10 @@
 #include "tools/bake/bake_scene.h"
 #include "tools/bake/icon.h"
 #include "tools/bake/import_command.h"
+#include "tools/bake/model_import.h"
 #include "tools/bake/parallel.h"
 #include "tools/bake/preview.h"
+#include "tools/bake/scene_folder.h"
 #include "tools/bake/tga_write.h"
 
 #include <cmath>
@@ -11,7 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -25,7 +30,8 @@ const char* const usage =
     "STL and every other format Assimp reads) into a scene folder that the viewer opens\n"
     "with 'quor DIR': the six .sng files, its base textures with Textures.txt, lightmap.tga.\n"
     "\n"
-    "  --out DIR        folder to write the files into (default: the current folder)\n"
+    "  --out DIR        the scene folder to write the files into (default: the current\n"
+    "                   folder); see Scene folders\n"
     "  --scale N        lay out N x N copies of the place, a larger scene of the same kind\n"
     "                   for performance work (default 1); where the lightmap would pass\n"
     "                   8192 x 8192 lumels, the lumels are made coarser and their size told\n"
@@ -46,9 +52,13 @@ const char* const usage =
     "\n"
     "Import options:\n"
     "  --import FILE    the model file; its textures are looked for beside it\n"
+    "  --assets DIR     the model may also read files in DIR's tree (such as ../textures\n"
+    "                   with DIR its parent folder); otherwise only those in its own folder\n"
+    "                   and below it are read, and a reference elsewhere (an absolute\n"
+    "                   path, a climbing .., a link out, a device) is refused with a\n"
+    "                   warning; a buffer refused so fails the import\n"
     "  --out DIR        the scene folder (default: one named after the model in the current\n"
-    "                   folder); it must be new, empty or a scene folder, and is replaced\n"
-    "                   whole at the end, so that a failure leaves it as it was\n"
+    "                   folder); see Scene folders\n"
     "  --size METRES    make the model's largest extent this long (default: the file's own\n"
     "                   size; a model far smaller than a person or too large to see whole\n"
     "                   is scaled, and the baker says so)\n"
@@ -60,7 +70,16 @@ const char* const usage =
     "  --file-lights    also light with the lamps the file holds\n"
     "  --lumel SIZE     the lightmap's lumel size in metres (default: chosen from the\n"
     "                   surface area to fit an 8192 x 8192 lightmap)\n"
-    "  --sky-rays N, --threads N, --bench, --compare work as above\n";
+    "  --sky-rays N, --threads N, --bench, --compare work as above\n"
+    "\n"
+    "Scene folders (Linux): DIR must be new, empty or a scene folder, in a folder that\n"
+    "exists; a symbolic link is followed to its folder. It is checked before the bake\n"
+    "(permission, a read-only or full file system) and replaced whole at the end: the\n"
+    "files are written into a hidden folder beside it, .DIR.new-PID-N, that is then\n"
+    "swapped in, with DIR's mode, owner and every file the baker did not write (its list\n"
+    "is .quor-bake-files), so that a failure leaves DIR as it was. Ctrl-C, SIGTERM and\n"
+    "SIGHUP remove the hidden folder; a bake killed otherwise (SIGKILL, a crash, a power\n"
+    "cut) can leave it behind, and the next bake into DIR removes it.\n";
 
 int positiveNumber(const char* text, const char* option) {
     char* end = nullptr;
@@ -130,6 +149,8 @@ void printBench(const BakeOptions& options, const BakedScene& baked) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == readModelOption)
+        return readModelChild(std::vector<std::string>(argv + 2, argv + argc));
     BakeOptions options;
     ImportCommand import;
     std::string out = ".", preview, icons, importOnly;
@@ -165,6 +186,9 @@ int main(int argc, char** argv) {
             icons = value();
         } else if (arg == "--import") {
             import.model = value();
+        } else if (arg == "--assets") {
+            import.options.import.assets = value();
+            importOnly = arg;
         } else if (arg == "--size") {
             import.options.import.place.sizeMetres = positiveMetres(value(), "--size");
             importOnly = arg;
@@ -216,7 +240,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quor-bake: %s needs --import FILE\n", importOnly.c_str());
         return 2;
     }
+    const char* stage = "baking the scene";
     try {
+        // Before the bake, not after it.
+        const bool write = !bench || outGiven;
+        const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
         double oneThread = 0;
         if (compare) {
             BakeOptions serial = options;
@@ -232,8 +260,13 @@ int main(int argc, char** argv) {
             std::printf("lumel size %g world units, coarser than %g, so that the lightmap fits "
                         "%d x %d\n",
                         baked.atlas.lumelSize, defaultLumelSize, maxAtlasSize, maxAtlasSize);
-        if (!bench || outGiven)
-            writeSceneFiles(baked.files, out);
+        if (write) {
+            stage = "writing the scene folder";
+            std::vector<NamedFile> files;
+            for (auto& [name, bytes] : fileContents(baked.files))
+                files.push_back({std::move(name), std::move(bytes)});
+            writeSceneFolder(folder, files);
+        }
         if (bench)
             printBench(options, baked);
         if (compare)
@@ -249,6 +282,17 @@ int main(int argc, char** argv) {
         }
         if (!icons.empty())
             writeIcons(baked, icons);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "quor-bake: out of memory while %s (scale %d, %s)\n", stage,
+                     options.scale, out.c_str());
+        return 1;
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::resource_unavailable_try_again)
+            std::fprintf(stderr, "quor-bake: out of memory while %s (scale %d, %s): %s\n", stage,
+                         options.scale, out.c_str(), e.code().message().c_str());
+        else
+            std::fprintf(stderr, "quor-bake: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quor-bake: %s\n", e.what());
         return 1;

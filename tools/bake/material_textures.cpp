@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,14 +51,24 @@ std::string quoted(const std::string& text) {
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(filePath(path), error);
     if (error || size > largestTextureFile) {
         reason = error ? error.message() : "larger than 256 MB";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    const int fd = openAsset(std::filesystem::canonical(filePath(path), error));
+    if (fd < 0) {
+        reason = "cannot open it";
+        return false;
+    }
+    bytes.resize(size);
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < size && (n = ::read(fd, bytes.data() + got, size - got)) > 0)
+        got += static_cast<std::size_t>(n);
+    ::close(fd);
+    bytes.resize(got);
+    if (n < 0) {
         reason = "cannot read it";
         return false;
     }
@@ -67,7 +77,7 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 
 // The image a material names, from the file's own textures or a file; false when none is
 // usable (with a note saying why, unless there was no reference).
-bool sourceImage(const MaterialSource& source, const aiScene* scene, const std::string& folder,
+bool sourceImage(const MaterialSource& source, const aiScene* scene, const AssetFolders& assets,
                  const std::string& name, RgbImage& image, std::vector<std::string>& notes) {
     if (source.texture.empty())
         return false;
@@ -103,10 +113,13 @@ bool sourceImage(const MaterialSource& source, const aiScene* scene, const std::
                         " cannot be read (" + reason + "); its surfaces keep their colour");
         return false;
     }
-    const std::string path = findTextureFile(folder, source.texture);
+    AssetAccess refused;
+    const std::string path = findTextureFile(assets, source.texture, refused);
     if (path.empty()) {
-        notes.push_back(name + ": warning: texture " + quoted(source.texture) +
-                        " not found; its surfaces keep their colour");
+        notes.push_back((refused == AssetAccess::missing
+                             ? name + ": warning: texture " + quoted(source.texture) + " not found"
+                             : assetWarning(assets, source.texture, refused)) +
+                        "; its surfaces keep their colour");
         return false;
     }
     std::vector<std::uint8_t> bytes;
@@ -117,7 +130,7 @@ bool sourceImage(const MaterialSource& source, const aiScene* scene, const std::
     return false;
 }
 
-Made makeTexture(const MaterialSource& source, const aiScene* scene, const std::string& folder,
+Made makeTexture(const MaterialSource& source, const aiScene* scene, const AssetFolders& assets,
                  const std::string& name) {
     Made made;
     const Vec3 factor{std::min(source.color.x, 1.0f), std::min(source.color.y, 1.0f),
@@ -125,7 +138,7 @@ Made makeTexture(const MaterialSource& source, const aiScene* scene, const std::
     RgbImage image;
     if (source.ground) {
         image = makeGroundTexture(baseTextureSize, 1);
-    } else if (!sourceImage(source, scene, folder, name, image, made.notes)) {
+    } else if (!sourceImage(source, scene, assets, name, image, made.notes)) {
         image.width = image.height = colorTextureSize;
         image.rgb.assign(colorTextureSize * colorTextureSize * 3, 255);
     }
@@ -187,9 +200,8 @@ long long viewerTextureBytes(const std::vector<ModelTexture>& textures) {
 }
 
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
-                                           const std::string& modelPath, BakeLog& log,
-                                           int threads) {
-    const std::string folder = pathText(filePath(modelPath).parent_path());
+                                           const AssetFolders& assets, BakeLog& log, int threads) {
+    const std::string& modelPath = assets.modelPath;
     const std::string name = pathText(filePath(modelPath).filename());
     std::vector<MeshMaterial>& materials = geometry.scene.materials;
     // Materials that no triangle uses get no texture.
@@ -199,7 +211,7 @@ std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScen
     std::vector<Made> made(materials.size());
     parallelFor(materials.size(), threads, [&](std::size_t m) {
         if (used[m])
-            made[m] = makeTexture(geometry.sources[m], scene, folder, name);
+            made[m] = makeTexture(geometry.sources[m], scene, assets, name);
     });
     std::vector<ModelTexture> textures;
     std::map<std::pair<std::array<int, 2>, std::vector<std::uint8_t>>, int> known;

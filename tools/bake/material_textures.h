@@ -3,6 +3,7 @@
 // textures once.
 #pragma once
 
+#include "tools/bake/asset_paths.h"
 #include "tools/bake/bake_log.h"
 #include "tools/bake/image.h"
 #include "tools/bake/model_file.h"
@@ -22,11 +23,12 @@ struct ModelTexture {
 };
 
 // Makes the base textures of geometry's materials and sets each material's textureId and
-// albedo. scene: the file's own textures (nullptr: none); modelPath: where references are
-// looked for. Warnings (missing or unreadable files, textures made smaller) go to `log`.
-// Throws ImportError when more than maxBaseTextures remain.
+// albedo. scene: the file's own textures (nullptr: none); assets: the model, beside which
+// references are looked for, and the files it may read. Warnings (missing, refused or
+// unreadable files, textures made smaller) go to `log`. Throws ImportError when more than
+// maxBaseTextures remain.
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
-                                           const std::string& modelPath, BakeLog& log,
+                                           const AssetFolders& assets, BakeLog& log,
                                            int threads = 0);
 
 // Bytes of GL memory the textures take in the viewer: 4 per texel, mipmaps included.

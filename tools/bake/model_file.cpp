@@ -1,5 +1,7 @@
 #include "tools/bake/model_file.h"
+#include "tools/bake/asset_io.h"
 #include "tools/bake/file_path.h"
+#include "tools/bake/smooth_normals.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -102,8 +104,16 @@ MeshMaterial readMaterial(const aiMaterial& source, MaterialSource& wanted) {
 struct Walker {
     const aiScene& scene;
     ModelGeometry& out;
-    std::map<std::string, aiMatrix4x4> nodeTransforms; // for the lights, by node name
+    std::map<std::string, aiMatrix4x4> nodeTransforms;            // for the lights, by node name
+    std::map<const aiMesh*, std::vector<aiVector3D>> madeNormals; // once for every instance
     int depth = 0;
+
+    const std::vector<aiVector3D>& normalsMadeFor(const aiMesh& mesh) {
+        auto [found, added] = madeNormals.try_emplace(&mesh);
+        if (added)
+            found->second = smoothNormals(mesh, smoothingAngleDegrees);
+        return found->second;
+    }
 
     void addMesh(const aiMesh& mesh, const aiMatrix4x4& m) {
         aiMatrix3x3 normalMatrix(m);
@@ -112,6 +122,7 @@ struct Walker {
         const int material =
             mesh.mMaterialIndex < out.scene.materials.size() ? int(mesh.mMaterialIndex) : 0;
         const bool hasUv = mesh.HasTextureCoords(0);
+        const std::vector<aiVector3D>* made = mesh.mNormals ? nullptr : &normalsMadeFor(mesh);
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
             if (face.mNumIndices != 3 || !face.mIndices)
@@ -128,8 +139,8 @@ struct Walker {
                 // The file's front side runs counter-clockwise; the viewer's clockwise.
                 const int corner = mirrored ? k : (3 - k) % 3;
                 tri.p[corner] = toVec3(m * mesh.mVertices[index]);
-                tri.n[corner] =
-                    mesh.mNormals ? normalize(toVec3(normalMatrix * mesh.mNormals[index])) : Vec3{};
+                const aiVector3D& normal = made ? (*made)[3 * f + k] : mesh.mNormals[index];
+                tri.n[corner] = normalize(toVec3(normalMatrix * normal));
                 if (hasUv)
                     tri.uv[corner] = {mesh.mTextureCoords[0][index].x,
                                       mesh.mTextureCoords[0][index].y};
@@ -214,19 +225,33 @@ struct Walker {
 
 } // namespace
 
-ModelFile::ModelFile(const std::string& path) : path_(path), reader_(std::make_unique<Reader>()) {
+ModelFile::ModelFile(const std::string& path) : ModelFile(path, assetFolders(path), nullptr) {}
+
+ModelFile::ModelFile(const std::string& path, const AssetFolders& assets, BakeLog* log)
+    : path_(path), reader_(std::make_unique<Reader>()) {
     Assimp::Importer& importer = reader_->importer;
+    auto* io = new AssetIOSystem(assets);
+    importer.SetIOHandler(io); // the importer owns it
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
     // With the area check, small triangles of real models are taken for degenerate ones.
     importer.SetPropertyBool(AI_CONFIG_PP_FD_CHECKAREA, false);
-    importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, smoothingAngleDegrees);
-    const unsigned steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                           aiProcess_SortByPType | aiProcess_FindDegenerates |
-                           aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure |
+    // Assimp's joining of identical vertices and its smooth normals take time growing with the
+    // square of the corners at one position; the walk below needs no joined vertices, and
+    // makes the normals itself (smooth_normals.h).
+    const unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType |
+                           aiProcess_FindDegenerates | aiProcess_ValidateDataStructure |
                            aiProcess_FindInvalidData;
     scene_ = importer.ReadFile(path, steps);
+    const std::vector<RefusedAsset>& refused = io->refused();
+    // A buffer or part refused is what the import failed on.
+    if (!scene_ && !refused.empty())
+        throw ImportError(path + ": " +
+                          assetRefusal(refused.front().reference, refused.front().access));
+    for (const RefusedAsset& r : refused)
+        if (log)
+            log->note(assetWarning(assets, r.reference, r.access));
     if (!scene_) {
         const std::string reason = importer.GetErrorString();
         throw ImportError(path + ": " + (reason.empty() ? "cannot read the file" : reason));
@@ -260,7 +285,7 @@ ModelGeometry ModelFile::geometry(UpAxis up) const {
         aiMatrix4x4 turn(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
         root = turn * root;
     }
-    Walker walker{scene, out, {}};
+    Walker walker{scene, out, {}, {}};
     try {
         walker.walk(*scene.mRootNode, root);
     } catch (const ImportError& e) {

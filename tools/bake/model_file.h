@@ -2,6 +2,7 @@
 // their drawn side, with the materials' colours and texture references.
 #pragma once
 
+#include "tools/bake/asset_paths.h"
 #include "tools/bake/bake_log.h"
 #include "tools/bake/mesh.h"
 
@@ -38,8 +39,11 @@ constexpr std::size_t maxImportTriangles = 2'000'000;
 // Owns Assimp's reading of one file (embedded textures stay readable while it lives).
 class ModelFile {
   public:
-    // Throws ImportError naming the file and Assimp's reason.
+    // Reads only the files that `assets` allows: the model's folder tree when not given.
+    // Throws ImportError naming the file and Assimp's reason, or the file refused when the
+    // import failed without it; the other refused files are warnings in `log`.
     explicit ModelFile(const std::string& path);
+    ModelFile(const std::string& path, const AssetFolders& assets, BakeLog* log);
     ~ModelFile();
     ModelFile(const ModelFile&) = delete;
     ModelFile& operator=(const ModelFile&) = delete;

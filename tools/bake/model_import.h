@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/bake/bake_log.h"
+#include "tools/bake/import_cage.h"
 #include "tools/bake/material_textures.h"
 #include "tools/bake/model_file.h"
 #include "tools/bake/model_place.h"
@@ -11,6 +12,8 @@ struct ImportOptions {
     PlaceOptions place;
     UpAxis up = UpAxis::file;
     int threads = 0;
+    std::string assets; // a folder whose tree the model may read from too; empty: none
+    CageLimits limits;  // for reading the file; zero: cageLimits of its size
 };
 
 struct PreparedModel {
@@ -19,5 +22,11 @@ struct PreparedModel {
     std::size_t fileTriangles = 0; // as read, before back sides and the ground
 };
 
-// Throws ImportError naming the file and the reason.
+// The option that makes quor-bake the child that reads a model file (import_cage.h), with the
+// file, its up axis and its --assets folder; readModelChild serves it.
+inline constexpr const char* readModelOption = "--read-model-child";
+int readModelChild(const std::vector<std::string>& arguments);
+
+// The file is read in a child process (import_cage.h). Throws ImportError naming the file and
+// the reason.
 PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log);

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstring>
-#include <filesystem>
 
 static_assert(std::endian::native == std::endian::little, "records are written as in memory");
 
@@ -59,10 +58,4 @@ fileContents(const SceneFiles& files) {
                                         {lightmapFile, encodeTga(files.lightmap)},
                                     });
     return contents;
-}
-
-void writeSceneFiles(const SceneFiles& files, const std::string& folder) {
-    std::filesystem::create_directories(folder);
-    for (const auto& [name, bytes] : fileContents(files))
-        writeBakedFile(folder + "/" + name, bytes);
 }

@@ -35,4 +35,3 @@ recordFileContents(const SceneFiles& files);
 // Every file's name and exact bytes (little-endian records, TGA images).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 fileContents(const SceneFiles& files);
-void writeSceneFiles(const SceneFiles& files, const std::string& folder);

@@ -76,15 +76,27 @@ std::vector<std::string> textureCandidates(const std::string& modelFolder,
     return candidates;
 }
 
-std::string findTextureFile(const std::string& modelFolder, const std::string& reference) {
-    const std::vector<std::string> candidates = textureCandidates(modelFolder, reference);
+std::string findTextureFile(const AssetFolders& assets, const std::string& reference,
+                            AssetAccess& refused) {
+    refused = AssetAccess::missing;
+    auto allowed = [&](const std::string& path) {
+        const AssetAccess access = checkAsset(assets, path).access;
+        if (access != AssetAccess::readable && refused == AssetAccess::missing)
+            refused = access;
+        return access == AssetAccess::readable;
+    };
+    const std::vector<std::string> candidates =
+        textureCandidates(pathText(filePath(assets.modelPath).parent_path()), reference);
     for (const std::string& c : candidates)
-        if (isFile(filePath(c)))
+        if (allowed(c))
             return c;
     for (const std::string& c : candidates) {
         const fs::path path = filePath(c);
+        // Folders outside are not even listed.
+        if (!insideAssetTrees(assets, pathText(path.parent_path())))
+            continue;
         std::string found = looseMatch(path.parent_path(), pathText(path.filename()));
-        if (!found.empty())
+        if (!found.empty() && allowed(found))
             return found;
     }
     return {};

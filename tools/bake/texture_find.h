@@ -2,6 +2,8 @@
 // other letter case, the author's absolute folders) are looked for beside the model too.
 #pragma once
 
+#include "tools/bake/asset_paths.h"
+
 #include <string>
 #include <vector>
 
@@ -9,5 +11,8 @@
 std::vector<std::string> textureCandidates(const std::string& modelFolder,
                                            const std::string& reference);
 
-// The first candidate that is a regular file, matching letter case loosely; empty for none.
-std::string findTextureFile(const std::string& modelFolder, const std::string& reference);
+// The first candidate that the model may read (checkAsset), matching letter case loosely; empty
+// for none. `refused`: why the first candidate found but not allowed was refused (missing when
+// there was none).
+std::string findTextureFile(const AssetFolders& assets, const std::string& reference,
+                            AssetAccess& refused);

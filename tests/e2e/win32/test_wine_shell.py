@@ -1,13 +1,34 @@
 """The Windows program's window, popup, ending, start-up without data, mouse look and key list."""
 
+import os
 import unittest
 
 from Xlib import X
 
+import test_scene_data
 import test_shell
 from test_controls import HelpTest, MouseLookTest  # noqa: F401 (run as they are)
-from test_scene_data import MissingDataTest  # noqa: F401
 from viewer import CLEAR_RGB, Viewer, near, wait_for
+
+
+class MissingDataTest(test_scene_data.MissingDataTest):
+    def test_a_fifo_named_log_txt_holds_nothing_up(self):
+        """The user's log folder is the prefix's %LOCALAPPDATA%, which every test shares: only
+        that the FIFO holds nothing up is checked here."""
+        def make_fifo(v):
+            os.mkfifo(os.path.join(v.folder, "Log.txt"))
+
+        with Viewer(with_data=False, before_start=make_fifo) as v:
+            wait_for(lambda: near(v.screenshot().pixel(10, 10), CLEAR_RGB),
+                     what="a frame in the clear colour")
+            wait_for(lambda: any(line.startswith("Texture Lost: ") for line in v.stderr_lines()),
+                     what="the lines on stderr")
+            self.assertEqual(v.quit_with_escape(), 0)
+
+    @unittest.skip("Wine 8 shows a symbolic link to a file as a plain file, not as the reparse "
+                   "point Windows shows, so the program cannot tell it from one under Wine")
+    def test_a_log_txt_linked_elsewhere_is_not_written_and_the_log_goes_to_the_user(self):
+        pass
 
 
 class WindowTest(test_shell.WindowTest):

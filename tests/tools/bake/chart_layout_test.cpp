@@ -206,6 +206,19 @@ TEST(ChartLayout, FoldedSurfaceIsSplitWhereItOverlaps) {
     EXPECT_LE(layout.chartCount, 4);
 }
 
+TEST(ChartLayout, CopiesOfOneTriangleEachGetAChartOfTheirOwn) {
+    // Every copy overlaps every other, so each chart takes one triangle: charted by passes over
+    // all that is left, 300,000 copies took minutes; now the copies past a bound are charted
+    // one by one.
+    std::vector<MeshTriangle> copies;
+    addQuad(copies, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0});
+    copies.resize(1);
+    copies.resize(300'000, copies[0]);
+    MeshCharts layout = layoutCharts(copies, {});
+    EXPECT_EQ(layout.chartCount, 300'000);
+    EXPECT_GT(layout.width, 0);
+}
+
 TEST(ChartLayout, AutomaticLumelSizeFitsAndExplicitOneIsKept) {
     const std::vector<MeshTriangle> floor = grid(10, 20000); // 20000 x 20000 units
     ChartOptions small;

@@ -1,14 +1,27 @@
 // Fuzzing harness: a model file from arbitrary bytes, imported and laid out as the baker does.
 // The first byte picks the file's kind; the rest is the file.
+//
+// The file is read in the importer's child process, as the baker reads it. A crash, hang or
+// running out of memory inside Assimp's reader is then the file's refusal, as it is for the
+// baker's user; one after the reader returned, in the baker's own walk of its scene, aborts the
+// harness, so that libFuzzer keeps the input. What follows the child (sizing, base textures,
+// layout) runs in the harness itself, and so does the child's part once more when the reader
+// came through: the child's coverage is not libFuzzer's to see.
 #include "tools/bake/chart_layout.h"
 #include "tools/bake/model_import.h"
 
 #include "fuzz_scratch.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#ifdef QUOR_LIBFUZZER
+#include <pthread.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -21,6 +34,17 @@ std::string names[kinds];
 void check(bool condition) {
     if (!condition)
         std::abort();
+}
+
+// The child's death is the harness's to judge: libFuzzer's record of a crash (its death
+// callback, its abort handler) stays in the harness.
+void forgetTheFuzzerInTheChild() {
+#ifdef QUOR_LIBFUZZER
+    pthread_atfork(nullptr, nullptr, [] {
+        __sanitizer_set_death_callback(nullptr);
+        std::signal(SIGABRT, SIG_DFL);
+    });
+#endif
 }
 
 void checkScene(const PreparedModel& model) {
@@ -49,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int k = 0; k < kinds; ++k) {
             names[k] = std::string("model.") + extensions[k];
         }
+        forgetTheFuzzerInTheChild();
     }
     const std::string path = scratchFolder() + "/" + names[data[0] % kinds];
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -58,9 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BakeLog log(nullptr, false);
     ImportOptions options;
     options.threads = 1;
+    // Below libFuzzer's own bounds (scripts/fuzz), so that the importer's child, not the
+    // harness, is ended when a reader spins or grows on an input of a few kilobytes.
+    options.limits = {3, 2ull << 30};
+    std::size_t triangles = 0;
     try {
         PreparedModel model = prepareModel(path, options, log);
         checkScene(model);
+        triangles = model.fileTriangles;
         if (model.scene.triangles.size() < 20000) {
             try {
                 const MeshCharts charts = layoutCharts(model.scene.triangles, {});
@@ -69,7 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // A model whose charts do not fit is refused, not a fault.
             }
         }
+    } catch (const CageFailure& e) {
+        if (e.ownCode) {
+            std::fprintf(stderr, "fuzz_import: %s, after the reader returned\n", e.what());
+            std::abort();
+        }
+        std::remove(path.c_str());
+        return 0; // the reader's own crash, hang or hunger: the file is refused
     } catch (const ImportError&) {
+    }
+    // The reader came through the file in the child: the child's part again here, where
+    // libFuzzer sees the coverage of the baker's walk of the reader's scene.
+    try {
+        const ModelFile file(path);
+        const std::size_t here = file.geometry(options.up).scene.triangles.size();
+        check(triangles == 0 || here == triangles);
+    } catch (const ImportError&) {
+        check(triangles == 0);
     }
     std::remove(path.c_str());
     return 0;

@@ -375,30 +375,38 @@ TEST(SceneFolder, SwappedInWholeOrNotAtAll) {
     ScratchFolder dir;
     const std::string scene = dir.file("scene");
     const std::vector<NamedFile> first = {{"Vertices.sng", {1, 2, 3}}, {"texture-5.tga", {9}}};
-    writeSceneFolder(scene, first);
+    writeSceneFolder(prepareSceneFolder(scene), first);
     EXPECT_EQ(readText(scene + "/Vertices.sng"), std::string("\1\2\3"));
     writeText(scene + "/Log.txt", "a line\r\n");
     // A second scene replaces the first; the viewer's log stays, the old texture goes.
-    writeSceneFolder(scene, {{"Vertices.sng", {7}}});
+    writeSceneFolder(prepareSceneFolder(scene), {{"Vertices.sng", {7}}});
     EXPECT_EQ(readText(scene + "/Vertices.sng"), "\7");
     EXPECT_EQ(readText(scene + "/Log.txt"), "a line\r\n");
     EXPECT_FALSE(std::filesystem::exists(scene + "/texture-5.tga"));
     // A failure on the way leaves the scene as it was and nothing beside it.
-    EXPECT_THROW(writeSceneFolder(scene, {{"Vertices.sng", {8}}, {"no/such/folder.tga", {1}}}),
+    EXPECT_THROW(writeSceneFolder(prepareSceneFolder(scene),
+                                  {{"Vertices.sng", {8}}, {"no/such/folder.tga", {1}}}),
                  std::runtime_error);
     EXPECT_EQ(readText(scene + "/Vertices.sng"), "\7");
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 1) << "no half-written folder left";
+    // A file of the user's that has the name of one the new scene needs is not replaced.
+    writeText(scene + "/texture-0.tga", "mine");
+    EXPECT_THROW(writeSceneFolder(prepareSceneFolder(scene),
+                                  {{"Vertices.sng", {8}}, {"texture-0.tga", {1}}}),
+                 std::runtime_error);
+    EXPECT_EQ(readText(scene + "/texture-0.tga"), "mine");
+    EXPECT_EQ(readText(scene + "/Vertices.sng"), "\7");
     // A folder that holds something else is not taken.
     const std::string other = dir.file("home");
     std::filesystem::create_directories(other);
     writeText(other + "/letter.txt", "dear");
-    EXPECT_THROW(writeSceneFolder(other, first), std::runtime_error);
+    EXPECT_THROW(prepareSceneFolder(other), std::runtime_error);
     EXPECT_EQ(readText(other + "/letter.txt"), "dear");
     writeText(dir.file("file"), "x");
-    EXPECT_THROW(checkSceneFolder(dir.file("file")), std::runtime_error);
+    EXPECT_THROW(prepareSceneFolder(dir.file("file")), std::runtime_error);
 }
 
 } // namespace

@@ -95,7 +95,9 @@ template <typename T> void append(std::vector<std::uint8_t>& bytes, const T& val
 
 } // namespace
 
-std::string gltfQuad(bool doubleSided, const float color[3], const std::string& missingBuffer) {
+namespace {
+
+std::vector<std::uint8_t> quadBuffer() {
     std::vector<std::uint8_t> data;
     const float positions[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
     for (const auto& p : positions)
@@ -104,9 +106,20 @@ std::string gltfQuad(bool doubleSided, const float color[3], const std::string& 
     // Counter-clockwise seen from above.
     for (std::uint16_t i : {0, 3, 2, 0, 2, 1})
         append(data, i);
-    const std::string uri = missingBuffer.empty()
-                                ? "data:application/octet-stream;base64," + base64(data)
-                                : missingBuffer;
+    return data;
+}
+
+} // namespace
+
+std::string gltfQuadBuffer() {
+    const std::vector<std::uint8_t> data = quadBuffer();
+    return std::string(data.begin(), data.end());
+}
+
+std::string gltfQuad(bool doubleSided, const float color[3], const std::string& bufferUri) {
+    const std::vector<std::uint8_t> data = quadBuffer();
+    const std::string uri =
+        bufferUri.empty() ? "data:application/octet-stream;base64," + base64(data) : bufferUri;
     std::ostringstream g;
     g << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
       << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],)"

@@ -32,9 +32,11 @@ std::string objBoxes(const std::initializer_list<ObjBox>& boxes, const std::stri
 // material "quad" from `mtlFile`.
 std::string objQuad(float size, const std::string& mtlFile);
 
-// A glTF 2 quad in the y = 0 plane facing up, 1 x 1 m, its buffer as a data URI (or a missing
-// file), base colour (r, g, b), doubleSided as given.
-std::string gltfQuad(bool doubleSided, const float color[3], const std::string& missingBuffer = "");
+// A glTF 2 quad in the y = 0 plane facing up, 1 x 1 m, its buffer as a data URI (or the file
+// bufferUri names), base colour (r, g, b), doubleSided as given.
+std::string gltfQuad(bool doubleSided, const float color[3], const std::string& bufferUri = "");
+// The bytes of that buffer, for a test that writes them to a file of its own.
+std::string gltfQuadBuffer();
 
 // A Collada box of `size` units of `metre` metres each, with a point light above it.
 std::string colladaBoxWithLight(float size, float metre);
