@@ -67,6 +67,8 @@ std::string howItEnded(DWORD code) {
         return "stack buffer overrun";
     case 3:
         return "aborted";
+    case 0: // Wine ends a process whose stack overflowed so
+        return "ended without its result";
     default:
         return "exit status " + std::to_string(code);
     }
