@@ -230,8 +230,18 @@ class HiddenFolder {
     HiddenFolder& operator=(const HiddenFolder&) = delete;
 
     const fs::path& path() const { return path_; }
-    // What the handler removes now: the new folder left, the old one came.
-    void moveTo(const fs::path& path) { path_ = path; }
+    // What is removed at the end and by the handler from now on: the new folder has taken
+    // the target's place, the old one has come here.
+    void moveTo(const fs::path& path) {
+        path_ = path;
+        const std::wstring text = path.wstring();
+        if (armed.folder && text.size() < sizeof armed.path / sizeof armed.path[0]) {
+            armed.folder = false;
+            text.copy(armed.path, text.size());
+            armed.path[text.size()] = 0;
+            armed.folder = true;
+        }
+    }
 
   private:
     fs::path path_;
@@ -347,8 +357,10 @@ void writeSceneFolder(const SceneFolder& folder, const std::vector<NamedFile>& f
     // new one takes its place. Each rename is atomic, but between the two DIR is missing for a
     // moment; a failure of the second puts the old folder back.
     const DWORD shownAttributes = existed ? GetFileAttributesW(target.c_str()) : 0;
-    fs::path aside = fresh;
-    aside += L"-old";
+    // Named as a hidden folder of this bake, so that a later bake cleans it up after a kill.
+    fs::path aside;
+    for (int k = 1000; aside.empty() || fs::exists(aside); ++k)
+        aside = parent / filePath(hiddenFolderName(folder.name, GetCurrentProcessId(), k));
     if (existed && !MoveFileExW(target.c_str(), aside.c_str(), 0))
         fail("cannot swap the new scene into " + folder.shown + ": " + reason(GetLastError()));
     if (!MoveFileExW(fresh.c_str(), target.c_str(), 0)) {
