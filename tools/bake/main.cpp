@@ -79,7 +79,13 @@ const char* const usage =
     "swapped in, with DIR's mode, owner and every file the baker did not write (its list\n"
     "is .quor-bake-files), so that a failure leaves DIR as it was. Ctrl-C, SIGTERM and\n"
     "SIGHUP remove the hidden folder; a bake killed otherwise (SIGKILL, a crash, a power\n"
-    "cut) can leave it behind, and the next bake into DIR removes it.\n";
+    "cut) can leave it behind, and the next bake into DIR removes it.\n"
+    "\n"
+    "On Windows (quor-bake.exe) the same, but the swap is two renames: DIR steps aside to\n"
+    "a hidden folder of the bake, then the new folder takes its name, so for a moment\n"
+    "there is no DIR; DIR keeps its access rules rather than a mode and owner, and\n"
+    "Ctrl+C, Ctrl+Break or closing the console remove the hidden folder. The model is\n"
+    "read by a second quor-bake.exe in a job object bounded in memory and time.\n";
 
 int positiveNumber(const char* text, const char* option) {
     char* end = nullptr;
