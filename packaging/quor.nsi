@@ -1,5 +1,5 @@
 ; The Windows installer: makensis -DVERSION=x.y.z -DBIN=folder -DICON=quor.ico -DOUT=setup.exe quor.nsi
-; BIN holds quor.exe, its ten data files and the text files of the zip.
+; BIN holds quor.exe, the baker quor-bake.exe, the ten data files and the text files of the zip.
 Unicode true
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
@@ -32,6 +32,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the Quor developers, MIT Li
 ; Every file the installer puts down, once: the uninstaller removes these and nothing else.
 !macro QuorFiles action
   !insertmacro ${action} "quor.exe"
+  !insertmacro ${action} "quor-bake.exe"
   !insertmacro ${action} "Vertices.sng"
   !insertmacro ${action} "Normals.sng"
   !insertmacro ${action} "TexCoords.sng"

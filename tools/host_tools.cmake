@@ -44,3 +44,32 @@ add_custom_command(
   VERBATIM)
 add_custom_target(scene_data ALL
   DEPENDS ${scene_data_files} ${icon_files})
+
+# The Windows build's baker, quor-bake.exe: tools/ again, cross-built for 64-bit Windows in a
+# tree of its own, with the Embree and Assimp that scripts/build-bake-libs made (QUOR_BAKE_LIBS,
+# which scripts/build-windows passes); its tests run with this build's, under 64-bit Wine.
+set(QUOR_BAKE_LIBS "" CACHE STRING "Embree's and Assimp's folders for quor-bake.exe")
+if(WIN32 AND QUOR_BAKE_LIBS)
+  include(ExternalProject)
+  set(windows_tools_dir ${PROJECT_BINARY_DIR}/bake-x86_64)
+  string(REPLACE ";" "|" bake_libs "${QUOR_BAKE_LIBS}")
+  ExternalProject_Add(windows_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools
+    BINARY_DIR ${windows_tools_dir}
+    LIST_SEPARATOR |
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
+               -DCMAKE_BUILD_TYPE=Release -DQUOR_BAKE_LIBS=${bake_libs}
+               -DBUILD_TESTING=${BUILD_TESTING} -DQUOR_LINUX_BAKE=${quor_bake}
+               -DQUOR_LINUX_BIN_DIR=${QUOR_LINUX_BUILD_DIR}/bin
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy ${windows_tools_dir}/bake/quor-bake.exe
+                    ${QUOR_BIN_DIR}/quor-bake.exe
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${QUOR_BIN_DIR}/quor-bake.exe)
+  if(BUILD_TESTING)
+    set(windows_tests ${PROJECT_BINARY_DIR}/windows-tools-tests.cmake)
+    file(WRITE ${windows_tests}
+         "include(\"${windows_tools_dir}/tests/tools/bake/CTestTestfile.cmake\" OPTIONAL)\n")
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+                 ${windows_tests})
+  endif()
+endif()

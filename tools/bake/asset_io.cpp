@@ -1,4 +1,5 @@
 #include "tools/bake/asset_io.h"
+#include "tools/bake/file_path.h"
 
 #include <assimp/DefaultIOStream.h>
 
@@ -47,5 +48,5 @@ Assimp::IOStream* AssetIOSystem::Open(const char* path, const char* mode) {
             ::close(fd);
         return nullptr;
     }
-    return new FileStream(file, checked.real.string());
+    return new FileStream(file, pathText(checked.real));
 }

@@ -1,12 +1,9 @@
 #include "tools/bake/asset_paths.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/model_file.h"
 
 #include <algorithm>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,12 +24,12 @@ AssetFolders assetFolders(const std::string& modelPath, const std::string& extra
     AssetFolders assets;
     assets.modelPath = modelPath;
     std::error_code error;
-    assets.model = fs::weakly_canonical(fs::absolute(modelPath, error), error);
+    assets.model = fs::weakly_canonical(fs::absolute(filePath(modelPath), error), error);
     assets.trees.push_back(fs::weakly_canonical(assets.model.parent_path(), error));
     if (!extraTree.empty()) {
-        if (!fs::is_directory(extraTree, error))
+        if (!fs::is_directory(filePath(extraTree), error))
             throw ImportError("--assets " + extraTree + ": not a folder");
-        assets.trees.push_back(fs::canonical(extraTree, error));
+        assets.trees.push_back(fs::canonical(filePath(extraTree), error));
     }
     return assets;
 }
@@ -40,7 +37,7 @@ AssetFolders assetFolders(const std::string& modelPath, const std::string& extra
 AssetCheck checkAsset(const AssetFolders& assets, const std::string& path) {
     AssetCheck check;
     std::error_code error;
-    check.real = fs::canonical(path, error);
+    check.real = fs::canonical(filePath(path), error);
     // A folder is no file to read: missing, as the importer's guesses at a name often are.
     if (error || fs::is_directory(check.real, error)) {
         check.real.clear();
@@ -55,24 +52,14 @@ AssetCheck checkAsset(const AssetFolders& assets, const std::string& path) {
     return check;
 }
 
-int openAsset(const fs::path& real) {
-    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool insideAssetTrees(const AssetFolders& assets, const std::string& path) {
     std::error_code error;
-    const fs::path real = fs::canonical(path.empty() ? "." : path, error);
+    const fs::path real = fs::canonical(filePath(path.empty() ? "." : path), error);
     return !error && inside(assets, real);
 }
 
 std::string assetReference(const AssetFolders& assets, const std::string& path) {
-    const std::string folder = fs::path(assets.modelPath).parent_path().string();
+    const std::string folder = pathText(filePath(assets.modelPath).parent_path());
     std::string reference = path;
     if (!folder.empty() && reference.size() > folder.size() &&
         reference.compare(0, folder.size(), folder) == 0 &&
@@ -100,6 +87,6 @@ std::string assetRefusal(const std::string& reference, AssetAccess access) {
 
 std::string assetWarning(const AssetFolders& assets, const std::string& reference,
                          AssetAccess access) {
-    return "warning: " + fs::path(assets.modelPath).filename().string() + " " +
+    return "warning: " + pathText(filePath(assets.modelPath).filename()) + " " +
            assetRefusal(reference, access);
 }

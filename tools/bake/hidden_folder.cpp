@@ -1,4 +1,5 @@
 #include "tools/bake/hidden_folder.h"
+#include "tools/bake/scene_folder_names.h"
 
 #include <atomic>
 #include <cerrno>
@@ -103,7 +104,7 @@ HiddenFolder::HiddenFolder(int parentFd, const std::string& base) : parentFd_(pa
     pthread_sigmask(SIG_BLOCK, &ending, &before);
     int error = 0;
     for (int k = 0;; ++k) {
-        name_ = "." + base + ".new-" + std::to_string(getpid()) + "-" + std::to_string(k);
+        name_ = hiddenFolderName(base, getpid(), k);
         if (mkdirat(parentFd, name_.c_str(), 0700) == 0)
             break;
         if (errno != EEXIST || k == 100) {

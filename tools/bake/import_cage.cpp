@@ -1,4 +1,5 @@
 #include "tools/bake/import_cage.h"
+#include "tools/bake/cage_frames.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,20 +22,6 @@
 
 namespace {
 
-// Real models are read at tens of megabytes a second in a few times their size of memory: the
-// bounds leave them far more.
-constexpr double floorSeconds = 30, secondsPerMegabyte = 5;
-constexpr std::uint64_t floorBytes = 4ull << 30, bytesPerMegabyte = 64ull << 20;
-
-// The child's frames on the pipe: a kind, a length, the payload.
-constexpr char noteFrame = 'n', ownCodeFrame = 'o', resultFrame = 'r', refusalFrame = 'f',
-               errorFrame = 'e', outOfMemoryFrame = 'm';
-constexpr std::size_t frameHeader = 1 + sizeof(std::uint64_t);
-// The child's status when an allocation failed, whatever the reader made of the failure.
-constexpr int outOfMemoryStatus = 3;
-
-using Job = std::function<std::string(BakeLog&, CageChild&)>;
-
 // Address space the process has mapped, in bytes (0 when unknown).
 std::uint64_t mappedBytes() {
     char text[64] = {};
@@ -56,7 +43,7 @@ void boundAddressSpace(std::uint64_t bytes) {
     setrlimit(RLIMIT_AS, &limit);
 }
 
-[[noreturn]] void childMain(int fd, pid_t parent, const CageLimits& limits, const Job& job) {
+[[noreturn]] void childMain(int fd, pid_t parent, const CageLimits& limits, const CageJob& job) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(1);
@@ -65,28 +52,9 @@ void boundAddressSpace(std::uint64_t bytes) {
         signal(sig, SIG_DFL);
     if (limits.bytes > 0)
         boundAddressSpace(limits.bytes);
-    std::set_new_handler([] { _exit(outOfMemoryStatus); });
+    std::set_new_handler([] { _exit(cageOutOfMemoryStatus); });
     CageChild child(fd);
-    BakeLog log(nullptr, false);
-    char kind = resultFrame;
-    std::string payload;
-    try {
-        payload = job(log, child);
-    } catch (const std::bad_alloc&) {
-        kind = outOfMemoryFrame;
-    } catch (const ImportError& e) {
-        kind = refusalFrame;
-        payload = e.what();
-    } catch (const std::exception& e) {
-        kind = errorFrame;
-        payload = e.what();
-    } catch (...) {
-        kind = errorFrame;
-        payload = "unknown error";
-    }
-    for (const std::string& note : log.notes())
-        child.send(noteFrame, note);
-    child.send(kind, payload);
+    serveCageJob(child, job);
     _exit(0); // no exit handlers: they belong to the baker
 }
 
@@ -144,50 +112,15 @@ std::string howItEnded(int status) {
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-std::string secondsText(double seconds) {
-    std::ostringstream text;
-    text << seconds;
-    return text.str();
-}
-
 } // namespace
 
-CageLimits cageLimits(std::uintmax_t fileBytes) {
-    const double megabytes = static_cast<double>(fileBytes) / (1 << 20);
-    CageLimits limits;
-    limits.seconds = std::ceil(floorSeconds + secondsPerMegabyte * megabytes);
-    const double bytes = static_cast<double>(floorBytes) + bytesPerMegabyte * megabytes;
-    limits.bytes = bytes < 0x1p63 ? static_cast<std::uint64_t>(bytes) : std::uint64_t(1) << 63;
+std::uint64_t physicalMemoryBytes() {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page > 0)
-        limits.bytes = std::min(limits.bytes, static_cast<std::uint64_t>(pages) * page);
-    return limits;
-}
-
-void CageChild::ownCode() {
-    send(ownCodeFrame, {});
-}
-
-void CageChild::send(char kind, const std::string& payload) {
-    char header[frameHeader];
-    header[0] = kind;
-    const std::uint64_t size = payload.size();
-    std::memcpy(header + 1, &size, sizeof size);
-    for (const auto& [data, length] :
-         {std::pair<const char*, std::size_t>{header, sizeof header}, {payload.data(), size}}) {
-        for (std::size_t done = 0; done < length;) {
-            const ssize_t n = write(fd_, data + done, length - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                _exit(1); // the baker is gone
-            done += static_cast<std::size_t>(n);
-        }
-    }
+    return pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * page : 0;
 }
 
 std::string runCaged(const std::string& file, const CageLimits& limits, BakeLog& log,
-                     const Job& job) {
+                     const CageJob& job, const std::vector<std::string>&) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw ImportError(file + ": cannot start the importer: " + std::strerror(errno));
@@ -219,40 +152,14 @@ std::string runCaged(const std::string& file, const CageLimits& limits, BakeLog&
     close(fds[0]);
     const int status = reap(pid);
 
-    std::string& bytes = received.bytes;
     bool ownCode = false;
-    for (std::size_t at = 0; bytes.size() - at >= frameHeader;) {
-        const char kind = bytes[at];
-        std::uint64_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 1, sizeof size);
-        if (bytes.size() - at - frameHeader < size)
-            break; // cut off: the child died while writing
-        const std::size_t start = at + frameHeader;
-        at = start + size;
-        switch (kind) {
-        case noteFrame:
-            log.note(bytes.substr(start, size));
-            break;
-        case ownCodeFrame:
-            ownCode = true;
-            break;
-        case resultFrame:
-            bytes.erase(0, start);
-            bytes.resize(size);
-            return std::move(bytes);
-        case refusalFrame:
-            throw ImportError(bytes.substr(start, size));
-        case errorFrame:
-            throw std::runtime_error(bytes.substr(start, size));
-        case outOfMemoryFrame:
-            throw CageFailure("ran out of memory reading " + file, ownCode);
-        }
-    }
-    if (received.timedOut)
-        throw CageFailure(
-            "gave up reading " + file + " after " + secondsText(limits.seconds) + " s", ownCode);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == outOfMemoryStatus)
-        throw CageFailure("ran out of memory reading " + file, ownCode);
-    throw CageFailure("the importer crashed reading " + file + " (" + howItEnded(status) + ")",
-                      ownCode);
+    if (resultOfFrames(received.bytes, file, log, ownCode))
+        return std::move(received.bytes);
+    throw cageFailure(file, limits, received.timedOut,
+                      WIFEXITED(status) && WEXITSTATUS(status) == cageOutOfMemoryStatus,
+                      howItEnded(status), ownCode);
+}
+
+int cageChildOutput() {
+    return STDOUT_FILENO;
 }

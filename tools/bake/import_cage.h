@@ -1,7 +1,7 @@
-// Reading a model file in a child process of its own (fork), under bounds of memory and time
-// that grow with the file's size: a crash, a hang or running out of memory there ends only the
-// child, and the baker says what happened in one message naming the file. Linux only, as the
-// baker is.
+// Reading a model file in a child process of its own (fork on Linux, a second process of the
+// baker on Windows), under bounds of memory and time that grow with the file's size: a crash, a
+// hang or running out of memory there ends only the child, and the baker says what happened in
+// one message naming the file.
 #pragma once
 
 #include "tools/bake/bake_log.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct CageLimits {
     double seconds = 0;      // wall-clock time
@@ -35,6 +36,8 @@ class CageChild {
     void send(char kind, const std::string& payload);
 
   private:
+    void writeAll(const char* data, std::size_t length);
+
     int fd_;
 };
 
@@ -42,6 +45,12 @@ class CageChild {
 // notes on its log goes to `log`. An ImportError in the child is thrown here with the same text,
 // any other exception as std::runtime_error; a crash, a hang or running out of memory as
 // CageFailure naming `file`. Fork while no other thread of the baker is at work: the child
-// only reads.
+// only reads. On Windows the child is quor-bake.exe started with `childArguments`, which make it
+// run the same job (runCagedChild); `job` itself runs only in a forked child.
 std::string runCaged(const std::string& file, const CageLimits& limits, BakeLog& log,
-                     const std::function<std::string(BakeLog&, CageChild&)>& job);
+                     const std::function<std::string(BakeLog&, CageChild&)>& job,
+                     const std::vector<std::string>& childArguments = {});
+
+// The child's side as a process of its own (Windows): sends the frames of `job` on standard
+// output; its exit status.
+int runCagedChild(const std::function<std::string(BakeLog&, CageChild&)>& job);

@@ -1,4 +1,5 @@
 #include "tools/bake/import_command.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/parallel.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ void printBench(const ImportedBake& bake, int threads) {
 } // namespace
 
 std::string defaultSceneFolder(const std::string& model) {
-    const std::string stem = std::filesystem::path(model).stem().string();
+    const std::string stem = pathText(filePath(model).stem());
     return stem.empty() || stem == "." || stem == ".." ? std::string("scene") : stem;
 }
 
@@ -37,14 +38,19 @@ std::string viewerCommand(const std::string& folder) {
         !folder.empty() &&
         folder.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
                                  "@%+=:,./_-") == std::string::npos;
-    std::string word = folder;
-    if (!plain) {
-        word = "'";
+    std::string word;
+    if (plain) {
+        word = folder;
+    } else {
+        word += '\'';
         for (char c : folder)
             word += c == '\'' ? std::string("'\\''") : std::string(1, c); // close, a quote, reopen
-        word += "'";
+        word += '\'';
     }
-    return std::string("quor ") + (folder.starts_with('-') ? "-- " : "") + word;
+    std::string command = "quor ";
+    if (folder.starts_with('-'))
+        command += "-- ";
+    return command + word;
 }
 
 int runImport(const ImportCommand& command) {

@@ -2,6 +2,7 @@
 #include "tools/bake/bake_scene.h"
 #include "tools/bake/icon.h"
 #include "tools/bake/import_command.h"
+#include "tools/bake/model_import.h"
 #include "tools/bake/parallel.h"
 #include "tools/bake/preview.h"
 #include "tools/bake/scene_folder.h"
@@ -15,6 +16,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -77,7 +79,13 @@ const char* const usage =
     "swapped in, with DIR's mode, owner and every file the baker did not write (its list\n"
     "is .quor-bake-files), so that a failure leaves DIR as it was. Ctrl-C, SIGTERM and\n"
     "SIGHUP remove the hidden folder; a bake killed otherwise (SIGKILL, a crash, a power\n"
-    "cut) can leave it behind, and the next bake into DIR removes it.\n";
+    "cut) can leave it behind, and the next bake into DIR removes it.\n"
+    "\n"
+    "On Windows (quor-bake.exe) the same, but the swap is two renames: DIR steps aside to\n"
+    "a hidden folder of the bake, then the new folder takes its name, so for a moment\n"
+    "there is no DIR; DIR keeps its access rules rather than a mode and owner, and\n"
+    "Ctrl+C, Ctrl+Break or closing the console remove the hidden folder. The model is\n"
+    "read by a second quor-bake.exe in a job object bounded in memory and time.\n";
 
 int positiveNumber(const char* text, const char* option) {
     char* end = nullptr;
@@ -147,6 +155,8 @@ void printBench(const BakeOptions& options, const BakedScene& baked) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == readModelOption)
+        return readModelChild(std::vector<std::string>(argv + 2, argv + argc));
     BakeOptions options;
     ImportCommand import;
     std::string out = ".", preview, icons, importOnly;

@@ -1,5 +1,6 @@
 #include "tools/bake/material_textures.h"
 #include "tools/bake/base_textures.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/image_decode.h"
 #include "tools/bake/parallel.h"
 #include "tools/bake/texture_find.h"
@@ -50,12 +51,12 @@ std::string quoted(const std::string& text) {
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(filePath(path), error);
     if (error || size > largestTextureFile) {
         reason = error ? error.message() : "larger than 256 MB";
         return false;
     }
-    const int fd = openAsset(std::filesystem::canonical(path, error));
+    const int fd = openAsset(std::filesystem::canonical(filePath(path), error));
     if (fd < 0) {
         reason = "cannot open it";
         return false;
@@ -201,7 +202,7 @@ long long viewerTextureBytes(const std::vector<ModelTexture>& textures) {
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
                                            const AssetFolders& assets, BakeLog& log, int threads) {
     const std::string& modelPath = assets.modelPath;
-    const std::string name = std::filesystem::path(modelPath).filename().string();
+    const std::string name = pathText(filePath(modelPath).filename());
     std::vector<MeshMaterial>& materials = geometry.scene.materials;
     // Materials that no triangle uses get no texture.
     std::vector<char> used(materials.size(), 0);

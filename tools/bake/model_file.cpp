@@ -1,5 +1,6 @@
 #include "tools/bake/model_file.h"
 #include "tools/bake/asset_io.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/smooth_normals.h"
 
 #include <assimp/Importer.hpp>
@@ -46,7 +47,7 @@ float fileUnitMetres(const aiScene& scene) {
 
 // Blender's world has z up, and Assimp reads its files as they stand.
 bool isBlenderFile(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
+    std::string extension = pathText(filePath(path).extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".blend";

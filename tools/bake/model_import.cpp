@@ -1,4 +1,5 @@
 #include "tools/bake/model_import.h"
+#include "tools/bake/file_path.h"
 #include "tools/bake/import_files.h"
 #include "tools/bake/model_wire.h"
 #include "tools/bake/two_sided.h"
@@ -11,19 +12,31 @@ CageLimits limitsFor(const std::string& path, const ImportOptions& options) {
     if (options.limits.seconds > 0 && options.limits.bytes > 0)
         return options.limits;
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(filePath(path), error);
     return cageLimits(error ? 0 : size);
 }
 
-// Assimp's reading and the triangles made of its scene, in a child process.
+const char* upName(UpAxis up) {
+    return up == UpAxis::y ? "y" : up == UpAxis::z ? "z" : "file";
+}
+
+// Assimp's reading and the triangles made of its scene: the child's job.
+std::string readModel(const std::string& path, const AssetFolders& assets, UpAxis up, BakeLog& log,
+                      CageChild& child) {
+    ModelFile file(path, assets, &log);
+    child.ownCode();
+    return packModel(file.geometry(up), file.scene());
+}
+
+// The same in a child process; on Windows a second quor-bake.exe told so by its arguments.
 ReadModel readCaged(const std::string& path, const AssetFolders& assets,
                     const ImportOptions& options, BakeLog& log) {
     const std::string bytes =
-        runCaged(path, limitsFor(path, options), log, [&](BakeLog& childLog, CageChild& child) {
-            ModelFile file(path, assets, &childLog);
-            child.ownCode();
-            return packModel(file.geometry(options.up), file.scene());
-        });
+        runCaged(path, limitsFor(path, options), log,
+                 [&](BakeLog& childLog, CageChild& child) {
+                     return readModel(path, assets, options.up, childLog, child);
+                 },
+                 {readModelOption, path, upName(options.up), options.assets});
     return unpackModel(bytes);
 }
 
@@ -38,7 +51,7 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     prepared.fileTriangles = geometry.scene.triangles.size();
     // Before the ground joins: a ground plane is seen from above only.
     addBackSides(geometry.scene);
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = pathText(filePath(path).filename());
     placeModel(geometry, options.place, name, log);
     log.progress("textures", 0);
     prepared.textures =
@@ -50,4 +63,16 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     sortByTexture(geometry.scene);
     prepared.scene = std::move(geometry.scene);
     return prepared;
+}
+
+int readModelChild(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 3)
+        return 2;
+    const std::string& path = arguments[0];
+    const UpAxis up = arguments[1] == "y"   ? UpAxis::y
+                      : arguments[1] == "z" ? UpAxis::z
+                                            : UpAxis::file;
+    return runCagedChild([&](BakeLog& log, CageChild& child) {
+        return readModel(path, assetFolders(path, arguments[2]), up, log, child);
+    });
 }

@@ -22,6 +22,11 @@ struct PreparedModel {
     std::size_t fileTriangles = 0; // as read, before back sides and the ground
 };
 
+// The option that makes quor-bake the child that reads a model file (import_cage.h), with the
+// file, its up axis and its --assets folder; readModelChild serves it.
+inline constexpr const char* readModelOption = "--read-model-child";
+int readModelChild(const std::vector<std::string>& arguments);
+
 // The file is read in a child process (import_cage.h). Throws ImportError naming the file and
 // the reason.
 PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log);

@@ -23,7 +23,9 @@ RTCRay ray(Vec3 origin, Vec3 direction, float tMin, float tMax) {
 } // namespace
 
 RayScene::RayScene(const std::vector<Triangle>& triangles, int threads) {
-    std::string config = "threads=" + std::to_string(threads > 0 ? threads : 0);
+    // No pinning of threads to processors (the default of the TBB-based Linux library; Embree's
+    // own tasking on Windows pins them, and warns where the system refuses).
+    std::string config = "threads=" + std::to_string(threads > 0 ? threads : 0) + ",set_affinity=0";
     device_ = rtcNewDevice(config.c_str());
     if (!device_)
         throw std::runtime_error("Embree: cannot create a device");

@@ -2,6 +2,7 @@
 
 #include "scene/file_names.h"
 #include "tools/bake/hidden_folder.h"
+#include "tools/bake/scene_folder_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +26,6 @@ namespace {
 // Less than this free on the target's file system counts as full: no scene fits.
 constexpr double minFreeBytes = 1 << 20;
 constexpr unsigned long minFreeInodes = 64;
-constexpr std::size_t maxListBytes = 1 << 20;
-constexpr const char* texturesListFile = "Textures.txt";
 
 [[noreturn]] void fail(const std::string& text) {
     throw std::runtime_error(text);
@@ -66,11 +65,6 @@ std::string inFolder(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-bool plainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 std::vector<std::string> entryNames(int folderFd) {
     std::vector<std::string> names;
     DIR* dir = fdopendir(fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
@@ -104,34 +98,9 @@ std::optional<std::string> readSmallFile(int folderFd, const char* name) {
     return text;
 }
 
-void addLines(std::set<std::string>& names, const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (plainName(line))
-            names.insert(line);
-        start = end + 1;
-    }
-}
-
-// The files in a scene folder that a bake wrote: those its list names, or in a folder from
-// before the list, the exact scene file names and the textures Textures.txt names.
 std::set<std::string> bakersFiles(int folderFd) {
-    std::set<std::string> ours{bakedFilesList};
-    if (const auto list = readSmallFile(folderFd, bakedFilesList)) {
-        addLines(ours, *list);
-        return ours;
-    }
-    ours.insert(sceneFiles.begin(), sceneFiles.end());
-    ours.insert(texturesListFile);
-    if (const auto textures = readSmallFile(folderFd, texturesListFile))
-        addLines(ours, *textures);
-    return ours;
+    return bakersFilesOf(readSmallFile(folderFd, bakedFilesList),
+                         readSmallFile(folderFd, texturesListFile));
 }
 
 // A folder with folders inside, or with other things than a scene, is not taken.
@@ -234,24 +203,6 @@ SceneFolder resolve(const std::string& path) {
     folder.parent = slash == 0 ? "/" : target.substr(0, slash);
     folder.name = target.substr(slash + 1);
     return folder;
-}
-
-// `.NAME.new-PID-K`, the hidden folder of the bake that PID runs or ran.
-std::optional<pid_t> hiddenFolderProcess(const std::string& entry, const std::string& name) {
-    const std::string prefix = "." + name + ".new-";
-    if (!entry.starts_with(prefix))
-        return std::nullopt;
-    const std::string rest = entry.substr(prefix.size());
-    const std::size_t dash = rest.find('-');
-    const auto digits = [](const std::string& s) {
-        return !s.empty() && s.size() < 10 &&
-               s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (dash == std::string::npos || !digits(rest.substr(0, dash)) ||
-        !digits(rest.substr(dash + 1)))
-        return std::nullopt;
-    const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
 }
 
 // Removes the hidden folders that killed bakes left beside the target: named so, their process

@@ -1,6 +1,7 @@
-// A scene folder on disk (Linux): DIR resolved once to the real folder, checked before the
-// bake, and written into a hidden folder beside it that is swapped in whole. The folder keeps
-// a list of the files the baker wrote, so that only those are ever replaced or removed.
+// A scene folder on disk (scene_folder.cpp on Linux, win32_scene_folder.cpp on Windows): DIR
+// resolved once to the real folder, checked before the bake, and written into a hidden folder
+// beside it that is swapped in whole (on Windows in two renames). The folder keeps a list of
+// the files the baker wrote, so that only those are ever replaced or removed.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct SceneFolder {
 SceneFolder prepareSceneFolder(const std::string& path);
 
 // Writes the files into a new folder beside the target and swaps it in: on failure or on
-// SIGINT, SIGTERM or SIGHUP nothing is left and a scene already there stays as it was. The
-// old folder's mode, owner and every file the baker did not write carry over.
+// SIGINT, SIGTERM or SIGHUP (Windows: Ctrl+C, Ctrl+Break, the console closed) nothing is left
+// and a scene already there stays as it was. The old folder's mode and owner (Windows: its
+// access rules) and every file the baker did not write carry over.
 void writeSceneFolder(const SceneFolder& folder, const std::vector<NamedFile>& files);

@@ -1,4 +1,5 @@
 #include "tools/bake/texture_find.h"
+#include "tools/bake/file_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,8 +48,8 @@ std::string looseMatch(const fs::path& folder, const std::string& name) {
     std::error_code error;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
     for (; !error && it != end; it.increment(error))
-        if (sameLoosely(it->path().filename().string(), name) && isFile(it->path()))
-            return it->path().string();
+        if (sameLoosely(pathText(it->path().filename()), name) && isFile(it->path()))
+            return pathText(it->path());
     return {};
 }
 
@@ -57,20 +58,20 @@ std::string looseMatch(const fs::path& folder, const std::string& name) {
 std::vector<std::string> textureCandidates(const std::string& modelFolder,
                                            const std::string& reference) {
     std::vector<std::string> candidates;
-    const fs::path folder(modelFolder);
+    const fs::path folder = filePath(modelFolder);
     for (std::string ref : {reference, percentDecoded(reference)}) {
         std::replace(ref.begin(), ref.end(), '\\', '/');
         // "C:/Users/..." is absolute on the author's machine only.
         const bool drive = ref.size() > 2 && std::isalpha(static_cast<unsigned char>(ref[0])) &&
                            ref[1] == ':' && ref[2] == '/';
-        const fs::path path(ref);
+        const fs::path path = filePath(ref);
         if (path.is_absolute() && !drive)
-            addUnique(candidates, path.string());
+            addUnique(candidates, pathText(path));
         else if (!drive && !ref.empty())
-            addUnique(candidates, (folder / path).lexically_normal().string());
-        const std::string bare = fs::path(ref).filename().string();
+            addUnique(candidates, pathText((folder / path).lexically_normal()));
+        const std::string bare = pathText(filePath(ref).filename());
         if (!bare.empty())
-            addUnique(candidates, (folder / bare).string());
+            addUnique(candidates, pathText(folder / filePath(bare)));
     }
     return candidates;
 }
@@ -85,16 +86,16 @@ std::string findTextureFile(const AssetFolders& assets, const std::string& refer
         return access == AssetAccess::readable;
     };
     const std::vector<std::string> candidates =
-        textureCandidates(fs::path(assets.modelPath).parent_path().string(), reference);
+        textureCandidates(pathText(filePath(assets.modelPath).parent_path()), reference);
     for (const std::string& c : candidates)
         if (allowed(c))
             return c;
     for (const std::string& c : candidates) {
-        const fs::path path(c);
+        const fs::path path = filePath(c);
         // Folders outside are not even listed.
-        if (!insideAssetTrees(assets, path.parent_path().string()))
+        if (!insideAssetTrees(assets, pathText(path.parent_path())))
             continue;
-        std::string found = looseMatch(path.parent_path(), path.filename().string());
+        std::string found = looseMatch(path.parent_path(), pathText(path.filename()));
         if (!found.empty() && allowed(found))
             return found;
     }

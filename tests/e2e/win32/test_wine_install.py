@@ -18,6 +18,7 @@ BUILD = os.path.dirname(os.environ["QUOR_BIN_DIR"])
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..", "..")
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quor"
 TEXTS = ["README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
+PROGRAMS = ["quor.exe", "quor-bake.exe"]
 
 
 def project_version():
@@ -120,10 +121,11 @@ class ExecutableTest(ViewerTestCase):
 class ZipTest(ViewerTestCase):
     def test_the_zip_holds_the_program_its_data_and_texts_with_windows_line_ends(self):
         with zipfile.ZipFile(os.path.join(BUILD, "quor-windows-x86.zip")) as z:
-            self.assertEqual(sorted(z.namelist()), sorted(["quor.exe"] + DATA_FILES + TEXTS))
+            self.assertEqual(sorted(z.namelist()), sorted(PROGRAMS + DATA_FILES + TEXTS))
             texts = {name: z.read(name) for name in TEXTS}
-            with open(os.path.join(os.environ["QUOR_BIN_DIR"], "quor.exe"), "rb") as f:
-                self.assertEqual(z.read("quor.exe"), f.read())
+            for program in PROGRAMS:
+                with open(os.path.join(os.environ["QUOR_BIN_DIR"], program), "rb") as f:
+                    self.assertEqual(z.read(program), f.read(), program)
         for name, text in texts.items():
             with self.subTest(name=name):
                 lines = text.split(b"\n")
@@ -136,7 +138,8 @@ class ZipTest(ViewerTestCase):
         with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
             self.assertEqual(texts["LICENSE.txt"], f.read().replace(b"\n", b"\r\n"))
         notices = texts["THIRD-PARTY-NOTICES.txt"].decode()
-        for part in ("freeglut", "Pawel W. Olszta", "winpthreads", "mingw-w64"):
+        for part in ("freeglut", "Pawel W. Olszta", "winpthreads", "mingw-w64", "Embree",
+                     "Apache License", "Assimp", "BSD-3-clause", "zlib"):
             self.assertIn(part, notices)
 
 
@@ -158,7 +161,7 @@ class InstallerTest(ViewerTestCase):
         installed = wine(self.setup_exe, "/S")
         self.assertEqual(installed.returncode, 0, installed.stderr)
         self.assertEqual(sorted(os.listdir(self.folder)),
-                         sorted(["quor.exe", "uninstall.exe"] + DATA_FILES + TEXTS))
+                         sorted(PROGRAMS + ["uninstall.exe"] + DATA_FILES + TEXTS))
         self.assertTrue(os.path.isfile(self.shortcut))
         entry = wine("reg", "query", UNINSTALL_KEY).stdout
         for value in ("DisplayName", "DisplayVersion", "UninstallString", "InstallLocation"):
