@@ -22,6 +22,8 @@ from viewer import CAPTION, Viewer, ViewerTestCase, host_path, program_path, wai
     wait_for_still
 
 BAKER = os.path.join(os.environ.get("QUOR_BIN_DIR", ""), "quor-bake.exe")
+WINE_PREFIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                           "support", "wine_prefix")
 
 
 def baker_processes(folder):
@@ -191,8 +193,25 @@ class OpenModel:
         wait_for(lambda: shows_model(wait_for_still(v)), 120, "the dropped model")
 
 
-@unittest.skipUnless(os.path.exists(BAKER), "no quor-bake.exe beside quor.exe in this build yet")
+@unittest.skipUnless(os.path.exists(BAKER), "no quor-bake.exe beside quor.exe in this build")
 class WineBakerTest(OpenModel, ViewerTestCase):
+    """In a 64-bit prefix of its own, where the 32-bit viewer and the 64-bit baker both run, as
+    on 64-bit Windows; the other tests' prefix is a 32-bit one."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.saved_prefix = os.environ["WINEPREFIX"]
+        cls.prefix = tempfile.mkdtemp(prefix="quor-win64-prefix-")
+        subprocess.run([WINE_PREFIX, cls.prefix], check=True, timeout=240,
+                       env=dict(os.environ, WINEARCH="win64"))
+        os.environ["WINEPREFIX"] = cls.prefix
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([WINE_PREFIX, "--stop", cls.prefix], timeout=60)
+        os.environ["WINEPREFIX"] = cls.saved_prefix
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
     def baker(self):
         return BAKER
 
