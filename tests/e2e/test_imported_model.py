@@ -56,6 +56,17 @@ def mean_luminance(image, predicate):
     return sum(values) / len(values) if values else 0.0
 
 
+def write_box(folder):
+    """A textured box as a person's model: an OBJ with its MTL and PNG; returns the OBJ's
+    path."""
+    with open(os.path.join(folder, "box.obj"), "w") as f:
+        f.write(box_obj())
+    with open(os.path.join(folder, "box.mtl"), "w") as f:
+        f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
+    checker_png(os.path.join(folder, "checker.png"))
+    return os.path.join(folder, "box.obj")
+
+
 class ImportedModelTest(ViewerTestCase):
     def import_box(self):
         """The model's files in a folder of their own, baked into a scene folder beside it (in
@@ -63,13 +74,9 @@ class ImportedModelTest(ViewerTestCase):
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c") if WINE else None
         work = tempfile.mkdtemp(prefix="quor-model-", dir=drive_c)
         self.addCleanup(shutil.rmtree, work, True)
-        with open(os.path.join(work, "box.obj"), "w") as f:
-            f.write(box_obj())
-        with open(os.path.join(work, "box.mtl"), "w") as f:
-            f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
-        checker_png(os.path.join(work, "checker.png"))
+        model = write_box(work)
         scene = os.path.join(work, "scene")
-        run = subprocess.run([os.environ["QUOR_BAKE"], "--import", os.path.join(work, "box.obj"),
+        run = subprocess.run([os.environ["QUOR_BAKE"], "--import", model,
                               "--out", scene], capture_output=True, text=True, timeout=120)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertTrue(os.path.exists(os.path.join(scene, "Textures.txt")))

@@ -14,7 +14,7 @@ import unittest
 from Xlib import X, display
 from Xlib.protocol import event as xevent
 
-from test_imported_model import box_obj, checker_png, is_red, is_yellow
+from test_imported_model import is_red, is_yellow, write_box
 from viewer import CAPTION, WINE, Viewer, ViewerTestCase, wait_for, wait_for_still
 
 BAR = (242, 191, 51)  # render/progress_overlay.h's bar colour in 8 bits
@@ -66,6 +66,17 @@ def process_gone(pid):
 
 
 @unittest.skipIf(WINE, "the Linux viewer's own tests; tests/e2e/win32 has the Windows program's")
+def message_box(v):
+    """The viewer's message box ("Quor") once it is shown, else None."""
+    for win in v.x.screen().root.query_tree().children:
+        try:
+            if win.get_wm_name() == "Quor" and win.get_attributes().map_state == X.IsViewable:
+                return win
+        except Exception:
+            pass
+    return None
+
+
 class OpenModelTest(ViewerTestCase):
     def setUp(self):
         super().setUp()
@@ -75,12 +86,7 @@ class OpenModelTest(ViewerTestCase):
         self.models = os.path.join(self.work, "models")
         os.makedirs(self.home)
         os.makedirs(self.models)
-        self.model = os.path.join(self.models, "box.obj")
-        with open(self.model, "w") as f:
-            f.write(box_obj())
-        with open(os.path.join(self.models, "box.mtl"), "w") as f:
-            f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
-        checker_png(os.path.join(self.models, "checker.png"))
+        self.model = write_box(self.models)
         self.calls = os.path.join(self.work, "calls")
         self.go = os.path.join(self.work, "go")
         self.cache = os.path.join(self.home, ".cache", "quor")
@@ -217,17 +223,7 @@ class OpenModelTest(ViewerTestCase):
         with open(broken, "wb") as f:
             f.write(b"\x00\xffnot a model at all\n")
         with self.open_model(model=broken) as v:
-            def box():
-                for win in v.x.screen().root.query_tree().children:
-                    try:
-                        if (win.get_wm_name() == "Quor"
-                                and win.get_attributes().map_state == X.IsViewable):
-                            return win
-                    except Exception:
-                        pass
-                return None
-
-            window = wait_for(box, 60, "the message box")
+            window = wait_for(lambda: message_box(v), 60, "the message box")
             # Its text is on standard error too, naming the file and the reason.
             line = wait_for(lambda: [l for l in v.stderr_lines() if l.startswith("quor: ")],
                             what="the message")[0]

@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from test_imported_model import box_obj, checker_png, is_red, is_yellow
+from test_imported_model import is_red, is_yellow, write_box
 from viewer import (DATA_FILES, ICON_SIZES, Viewer, ViewerTestCase, is_clear, wait_for,
                     wait_for_still)
 
@@ -49,14 +49,6 @@ def apt_get(*args):
     return run(["apt-get", "-y", *args], env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
 
 
-def write_box(folder):
-    """A textured box as a person's model: an OBJ with its MTL and PNG."""
-    with open(os.path.join(folder, "box.obj"), "w") as f:
-        f.write(box_obj())
-    with open(os.path.join(folder, "box.mtl"), "w") as f:
-        f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
-    checker_png(os.path.join(folder, "checker.png"))
-    return os.path.join(folder, "box.obj")
 
 
 def stanza_fields(stanza):

@@ -3,16 +3,12 @@ a machine made busy on purpose: whatever the frame rate and whatever tick the pr
 held key moves the view."""
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
+from own_prefix import OwnWinePrefix
 from viewer import Viewer, ViewerTestCase, wait_for_still
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_PREFIX = os.path.join(HERE, os.pardir, os.pardir, "support", "wine_prefix")
 
 # Each of the camera's keys, by its X name: walk, turn, look, rise and sink.
 CAMERA_KEYS = ["w", "s", "a", "d", "q", "z", "Prior", "Next", "KP_Subtract", "KP_Add"]
@@ -41,22 +37,8 @@ class BusyMachine:
             viewer.close()
 
 
-class BusyMachineTest(ViewerTestCase):
+class BusyMachineTest(OwnWinePrefix, ViewerTestCase):
     BOUND_SECONDS = 400
-
-    @classmethod
-    def setUpClass(cls):
-        # A prefix of its own, made just before, as a fresh machine's first test run has it.
-        cls.saved_prefix = os.environ["WINEPREFIX"]
-        cls.prefix = tempfile.mkdtemp(prefix="quor-busy-prefix-")
-        subprocess.run([WINE_PREFIX, cls.prefix], check=True, timeout=240)
-        os.environ["WINEPREFIX"] = cls.prefix
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run([WINE_PREFIX, "--stop", cls.prefix], timeout=60)
-        os.environ["WINEPREFIX"] = cls.saved_prefix
-        shutil.rmtree(cls.prefix, ignore_errors=True)
 
     def check_every_key(self, v, when):
         # A second held spans many frames at any frame rate, and moves the Linux viewer a long

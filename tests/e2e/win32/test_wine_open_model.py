@@ -15,15 +15,15 @@ import unittest
 
 from Xlib import X, display
 
-from test_imported_model import box_obj, checker_png
-from test_open_model import bar_fill, drop_file, grid_obj, process_gone, shows_model
+from own_prefix import OwnWinePrefix
+from test_imported_model import write_box
+from test_open_model import (bar_fill, drop_file, grid_obj, message_box, process_gone,
+                             shows_model)
 from test_wine_notices import wine_variable
 from viewer import CAPTION, Viewer, ViewerTestCase, host_path, program_path, wait_for, \
     wait_for_still
 
 BAKER = os.path.join(os.environ.get("QUOR_BIN_DIR", ""), "quor-bake.exe")
-WINE_PREFIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
-                           "support", "wine_prefix")
 
 
 def baker_processes(folder):
@@ -60,12 +60,7 @@ class OpenModel:
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
         self.models = tempfile.mkdtemp(prefix="quor-models-", dir=drive_c)
         self.addCleanup(shutil.rmtree, self.models, True)
-        self.model = os.path.join(self.models, "box.obj")
-        with open(self.model, "w") as f:
-            f.write(box_obj())
-        with open(os.path.join(self.models, "box.mtl"), "w") as f:
-            f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
-        checker_png(os.path.join(self.models, "checker.png"))
+        self.model = write_box(self.models)
         self.cache = host_path(wine_variable("LOCALAPPDATA") + "\\Quor\\Cache")
         self.temp = host_path(wine_variable("TEMP"))
         self.clear_cache()
@@ -131,17 +126,7 @@ class OpenModel:
         with open(broken, "wb") as f:
             f.write(b"\x00\xffnot a model at all\n")
         with self.open_model(broken) as v:
-            def box():
-                for win in v.x.screen().root.query_tree().children:
-                    try:
-                        if (win.get_wm_name() == "Quor"
-                                and win.get_attributes().map_state == X.IsViewable):
-                            return win
-                    except Exception:
-                        pass
-                return None
-
-            window = wait_for(box, 120, "the message box")
+            window = wait_for(lambda: message_box(v), 120, "the message box")
             named = program_path(*os.path.split(broken))
             wait_for(lambda: any(l.startswith("quor: cannot open %s: " % named)
                                  for l in v.stderr_lines()), 30, "the message on stderr")
@@ -194,23 +179,11 @@ class OpenModel:
 
 
 @unittest.skipUnless(os.path.exists(BAKER), "no quor-bake.exe beside quor.exe in this build")
-class WineBakerTest(OpenModel, ViewerTestCase):
+class WineBakerTest(OwnWinePrefix, OpenModel, ViewerTestCase):
     """In a 64-bit prefix of its own, where the 32-bit viewer and the 64-bit baker both run, as
     on 64-bit Windows; the other tests' prefix is a 32-bit one."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.saved_prefix = os.environ["WINEPREFIX"]
-        cls.prefix = tempfile.mkdtemp(prefix="quor-win64-prefix-")
-        subprocess.run([WINE_PREFIX, cls.prefix], check=True, timeout=240,
-                       env=dict(os.environ, WINEARCH="win64"))
-        os.environ["WINEPREFIX"] = cls.prefix
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run([WINE_PREFIX, "--stop", cls.prefix], timeout=60)
-        os.environ["WINEPREFIX"] = cls.saved_prefix
-        shutil.rmtree(cls.prefix, ignore_errors=True)
+    WINE_ARCH = "win64"
 
     def baker(self):
         return BAKER
@@ -221,13 +194,9 @@ class WineStandInTest(OpenModel, ViewerTestCase):
     def setUpClass(cls):
         drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
         cls.work = tempfile.mkdtemp(prefix="quor-stand-in-", dir=drive_c)
-        with open(os.path.join(cls.work, "box.obj"), "w") as f:
-            f.write(box_obj())
-        with open(os.path.join(cls.work, "box.mtl"), "w") as f:
-            f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
-        checker_png(os.path.join(cls.work, "checker.png"))
+        model = write_box(cls.work)
         cls.scene = os.path.join(cls.work, "scene")
-        subprocess.run([os.environ["QUOR_BAKE"], "--import", os.path.join(cls.work, "box.obj"),
+        subprocess.run([os.environ["QUOR_BAKE"], "--import", model,
                         "--out", cls.scene], check=True, capture_output=True, timeout=120)
 
     @classmethod

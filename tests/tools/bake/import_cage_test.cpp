@@ -33,17 +33,6 @@ constexpr CageLimits quick{2, 1ull << 30};
 
 using Job = std::function<std::string(BakeLog&, CageChild&)>;
 
-// Assimp's X reader recurses once for every nested frame.
-std::string nestedFrames() {
-    std::string text = "xof 0303txt 0032\n";
-    for (int k = 0; k < 200000; ++k)
-        text += "Frame{";
-    return text;
-}
-
-// Assimp's OFF reader makes room for every vertex the header claims.
-const std::string greedyOff = "OFF\n3500000000 6 0\n-0.5 -0.5 0.5\n0.5 -0.5 0.5\n";
-
 // The child ends by the signal itself, whatever handler a sanitizer put in.
 [[noreturn]] void dieBy(int sig) {
     std::signal(sig, SIG_DFL);
@@ -191,12 +180,9 @@ TEST(Cage, ModelFilesThatCrashHangOrExhaustTheReader) {
         CageLimits limits;
         std::string says; // FILE: the file's path
     } cases[] = {
-        {"deep.x", nestedFrames(), {}, "the importer crashed reading FILE (segmentation fault)"},
+        {"deep.x", nestedFramesX(), {}, "the importer crashed reading FILE (segmentation fault)"},
         // Its PLY reader spins for ever on a header without its end.
-        {"endless.ply",
-         "ply\nformat ascii 1.0\nelement vertex 1\n",
-         {1, 1ull << 30},
-         "gave up reading FILE after 1 s"},
+        {"endless.ply", endlessPly, {1, 1ull << 30}, "gave up reading FILE after 1 s"},
         {"greedy.off", greedyOff, {20, 1ull << 30}, "ran out of memory reading FILE"},
     };
     for (Case& c : cases) {
@@ -269,7 +255,7 @@ TEST(Cage, TheBakerSaysWhatHappened) {
         std::string text;
         std::string says; // FILE: the file's path
     } cases[] = {
-        {"deep.x", nestedFrames(), "the importer crashed reading FILE (segmentation fault)"},
+        {"deep.x", nestedFramesX(), "the importer crashed reading FILE (segmentation fault)"},
         {"greedy.off", greedyOff, "ran out of memory reading FILE"},
     };
     for (Case& c : cases) {

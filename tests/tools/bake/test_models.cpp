@@ -177,3 +177,10 @@ void writePng(const std::string& path, int width, int height, unsigned char r, u
     if (!stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3))
         throw std::runtime_error("cannot write " + path);
 }
+
+std::string nestedFramesX() {
+    std::string text = "xof 0303txt 0032\n";
+    for (int k = 0; k < 200000; ++k)
+        text += "Frame{";
+    return text;
+}

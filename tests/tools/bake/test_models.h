@@ -44,3 +44,11 @@ std::string colladaBoxWithLight(float size, float metre);
 // A PNG of width x height pixels, each (r, g, b).
 void writePng(const std::string& path, int width, int height, unsigned char r, unsigned char g,
               unsigned char b);
+
+// Files that Assimp 5.2 cannot read. An X file of 200,000 nested frames: its reader recurses
+// once a frame until the stack overflows.
+std::string nestedFramesX();
+// A PLY header without its end, on which its reader spins for ever.
+inline const std::string endlessPly = "ply\nformat ascii 1.0\nelement vertex 1\n";
+// An OFF file whose header claims 3.5 billion vertices, for which its reader makes room.
+inline const std::string greedyOff = "OFF\n3500000000 6 0\n-0.5 -0.5 0.5\n0.5 -0.5 0.5\n";

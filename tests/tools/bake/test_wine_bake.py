@@ -9,21 +9,13 @@ import subprocess
 import tempfile
 import unittest
 
-from test_imported_model import box_obj, checker_png
+from test_imported_model import write_box
 from viewer import DATA_FILES
 from wine_bake import BAKE_EXE, WINE64, bake_exe, windows_path
 
 BAKED_FILES_LIST = ".quor-bake-files"
 
 
-def write_box(folder):
-    """An OBJ box with its MTL and a PNG checker texture; returns the OBJ's path."""
-    with open(os.path.join(folder, "box.obj"), "w") as f:
-        f.write(box_obj())
-    with open(os.path.join(folder, "box.mtl"), "w") as f:
-        f.write("newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n")
-    checker_png(os.path.join(folder, "checker.png"))
-    return os.path.join(folder, "box.obj")
 
 
 class WindowsBakerTest(unittest.TestCase):

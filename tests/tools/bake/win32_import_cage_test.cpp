@@ -12,14 +12,6 @@
 
 namespace {
 
-// Assimp's X reader recurses once for every nested frame.
-std::string nestedFrames() {
-    std::string text = "xof 0303txt 0032\n";
-    for (int k = 0; k < 200000; ++k)
-        text += "Frame{";
-    return text;
-}
-
 TEST(WindowsCage, AModelComesBackFromTheSecondProcess) {
     ScratchFolder dir;
     const std::string path = dir.file("triangle.obj");
@@ -38,17 +30,11 @@ TEST(WindowsCage, ModelFilesThatCrashHangOrExhaustTheReader) {
         std::string says; // FILE: the file's path
     } cases[] = {
         // Its stack overflows: Windows says so, Wine ends the process with status 0.
-        {"deep.x", nestedFrames(), {}, "the importer crashed reading FILE ("},
+        {"deep.x", nestedFramesX(), {}, "the importer crashed reading FILE ("},
         // Its PLY reader spins for ever on a header without its end.
-        {"endless.ply",
-         "ply\nformat ascii 1.0\nelement vertex 1\n",
-         {1, 1ull << 30},
-         "gave up reading FILE after 1 s"},
+        {"endless.ply", endlessPly, {1, 1ull << 30}, "gave up reading FILE after 1 s"},
         // Its OFF reader makes room for every vertex the header claims: past the job's bound.
-        {"greedy.off",
-         "OFF\n3500000000 6 0\n-0.5 -0.5 0.5\n0.5 -0.5 0.5\n",
-         {20, 1ull << 30},
-         "ran out of memory reading FILE"},
+        {"greedy.off", greedyOff, {20, 1ull << 30}, "ran out of memory reading FILE"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
