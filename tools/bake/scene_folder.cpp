@@ -103,20 +103,13 @@ std::set<std::string> bakersFiles(int folderFd) {
                          readSmallFile(folderFd, texturesListFile));
 }
 
-// A folder with folders inside, or with other things than a scene, is not taken.
 void checkContents(int folderFd, const std::string& shown) {
-    bool empty = true, scene = false;
+    std::vector<FolderEntry> entries;
     for (const std::string& name : entryNames(folderFd)) {
-        empty = false;
-        scene = scene || name == verticesFile || name == bakedFilesList;
         const auto st = statAt(folderFd, name);
-        if (st && S_ISDIR(st->st_mode))
-            fail(shown + " holds the folder " + name +
-                 ", so it is no scene folder; choose an empty or new folder");
+        entries.push_back({name, st && S_ISDIR(st->st_mode)});
     }
-    if (!empty && !scene)
-        fail(shown + " is neither empty nor a scene folder (it has no Vertices.sng); choose "
-                     "an empty or new folder");
+    checkSceneContents(entries, shown);
 }
 
 // The new folder can be given the old one's owner: by root, or by its owner for one of their

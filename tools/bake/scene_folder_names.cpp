@@ -3,6 +3,8 @@
 #include "scene/file_names.h"
 #include "tools/bake/scene_folder.h"
 
+#include <stdexcept>
+
 namespace {
 
 void addLines(std::set<std::string>& names, const std::string& text) {
@@ -60,4 +62,17 @@ std::optional<long> hiddenFolderProcess(const std::string& entry, const std::str
         return std::nullopt;
     const long pid = std::stol(rest.substr(0, dash));
     return pid > 0 ? std::optional<long>(pid) : std::nullopt;
+}
+
+void checkSceneContents(const std::vector<FolderEntry>& entries, const std::string& shown) {
+    bool scene = false;
+    for (const FolderEntry& entry : entries) {
+        scene = scene || entry.name == verticesFile || entry.name == bakedFilesList;
+        if (entry.folder)
+            throw std::runtime_error(shown + " holds the folder " + entry.name +
+                                     ", so it is no scene folder; choose an empty or new folder");
+    }
+    if (!entries.empty() && !scene)
+        throw std::runtime_error(shown + " is neither empty nor a scene folder (it has no "
+                                         "Vertices.sng); choose an empty or new folder");
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 inline constexpr std::size_t maxListBytes = 1 << 20;
 inline constexpr const char* texturesListFile = "Textures.txt";
@@ -22,3 +23,12 @@ std::set<std::string> bakersFilesOf(const std::optional<std::string>& list,
 std::string hiddenFolderName(const std::string& name, long pid, int k);
 // The PID of such a folder's name, or nothing for another name.
 std::optional<long> hiddenFolderProcess(const std::string& entry, const std::string& name);
+
+// An entry of a folder that may become a scene folder, and whether it is a folder itself.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+};
+// Refuses (std::runtime_error naming `shown`) a folder that holds folders, or that is neither
+// empty nor a scene folder.
+void checkSceneContents(const std::vector<FolderEntry>& entries, const std::string& shown);

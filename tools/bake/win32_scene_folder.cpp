@@ -80,17 +80,10 @@ std::set<std::string> bakersFiles(const fs::path& folder) {
 }
 
 void checkContents(const fs::path& folder, const std::string& shown) {
-    bool empty = true, scene = false;
-    for (const std::string& name : entryNames(folder)) {
-        empty = false;
-        scene = scene || name == verticesFile || name == bakedFilesList;
-        if (isFolder(folder / filePath(name)))
-            fail(shown + " holds the folder " + name +
-                 ", so it is no scene folder; choose an empty or new folder");
-    }
-    if (!empty && !scene)
-        fail(shown + " is neither empty nor a scene folder (it has no Vertices.sng); choose "
-                     "an empty or new folder");
+    std::vector<FolderEntry> entries;
+    for (const std::string& name : entryNames(folder))
+        entries.push_back({name, isFolder(folder / filePath(name))});
+    checkSceneContents(entries, shown);
 }
 
 struct Resolved {
