@@ -43,8 +43,7 @@ std::string texturesLostText(int count, const std::string& logFolder, bool logge
 
 // The viewer's limit, in the file's bytes and in vertices.
 std::string tooLargeReason() {
-    const std::int64_t bytes = std::int64_t{maxVertexCount} * 12;
-    return "the viewer reads at most " + std::to_string(bytes >> 20) + " MB (" +
+    return "the viewer reads at most " + std::to_string(maxVerticesFileBytes >> 20) + " MB (" +
            std::to_string(maxVertexCount) + " vertices)";
 }
 

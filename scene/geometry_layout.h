@@ -10,6 +10,7 @@
 // triangles, and their buffers (77 bytes a vertex, 650 MB) still fit a 32-bit process beside the
 // textures.
 inline constexpr std::int32_t maxVertexCount = 8'388'608;
+inline constexpr std::int64_t maxVerticesFileBytes = std::int64_t{maxVertexCount} * sizeof(Vector3);
 
 // Vertex count N for a Vertices.sng of length bytes: length / 12 rounded to the nearest integer,
 // ties to even (78 bytes give 6, 90 give 8).
