@@ -71,6 +71,24 @@ def wait_for(condition, timeout=20.0, what="condition"):
         time.sleep(0.02)
 
 
+def wine_desktop_processes(display_name):
+    """The process ids of WINEPREFIX's desktop process started on the display, if it runs."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue  # ended meanwhile, or not ours
+        if (command[0].lower().endswith(b"explorer.exe") and b"/desktop" in command[1:] and
+                b"DISPLAY=" + display_name.encode() in environment and
+                b"WINEPREFIX=" + os.environ["WINEPREFIX"].encode() in environment):
+            found.append(int(pid))
+    return found
+
+
 class ViewerTestCase(unittest.TestCase):
     """A test that may not run longer than its bound: a hang prints every thread's stack and
     fails the test run instead of waiting for CTest's time-out."""
@@ -123,6 +141,12 @@ class Xvfb:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+        if WINE:
+            # The prefix's desktop process ends with the display it started on, a moment after
+            # it: a program started meanwhile on another display would be left without one and
+            # never hear that its window lost the focus (Wine hands the focus to the desktop).
+            wait_for(lambda: not wine_desktop_processes(self.name), 30,
+                     "Wine's desktop process on " + self.name + " to end")
 
 
 class Viewer:
