@@ -2,6 +2,7 @@
 
 #include "platform/system.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
@@ -59,10 +60,9 @@ SceneSettingsRead parseSceneSettings(std::string_view text, const std::string& p
         const std::string_view key = line.substr(0, gap);
         const std::string_view value = gap == line.npos ? "" : trimmed(line.substr(gap));
         const std::string where = path + ":" + std::to_string(number) + ": ";
-        const SettingKey* known = nullptr;
-        for (const SettingKey& k : settingKeys)
-            known = k.name == key ? &k : known;
-        if (!known)
+        const auto known = std::find_if(settingKeys.begin(), settingKeys.end(),
+                                        [&](const SettingKey& k) { return k.name == key; });
+        if (known == settingKeys.end())
             read.problems.push_back(where + "unknown key '" + shownPart(key) + "'; ignored");
         else if (!known->parse(value, read.settings))
             read.problems.push_back(where + std::string(key) + " needs " +

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// The scales the viewer draws a lightmap at.
-inline constexpr int lightmapScales[] = {1, 2, 4};
-
 // At scale 1, light clamped at 1 and gamma-encoded: the lightmap can only darken. Above, the
 // byte holds 1/scale of a tone curve that lifts dim light, draws white a little brighter than
 // the texture and rolls what is brighter still off towards the scale, so that a room lit
