@@ -62,11 +62,12 @@ std::string usageText(const std::string& programFolder) {
            programFolder +
            ".\n"
            "A Textures.txt there names the base textures instead, one TGA file of the folder a\n"
-           "line: line 1 is texture id 0, and so on, at most 256.\n"
-           "Files: lines about textures that could not be loaded are appended to Log.txt in\n"
-           "that folder, and F12 saves quor-YYYYMMDD-HHMMSS.png there. Where the folder cannot\n"
-           "be written (an installed copy), or its Log.txt is a link or no regular file,\n"
-           "Log.txt goes to\n"
+           "line: line 1 is texture id 0, and so on, at most 256. A Scene.txt line\n"
+           "'lightmap_scale 2' (or 4) draws the lightmap doubled (quadrupled).\n"
+           "Files: lines about textures that could not be loaded and Scene.txt lines that are\n"
+           "ignored are appended to Log.txt in that folder, and F12 saves\n"
+           "quor-YYYYMMDD-HHMMSS.png there. Where the folder cannot be written (an installed\n"
+           "copy), or its Log.txt is a link or no regular file, Log.txt goes to\n"
            "  " +
            orNone(userStateFolder()) +
            "\n"

@@ -21,6 +21,7 @@
 #include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/geometry_layout.h"
+#include "scene/scene_settings.h"
 #include "scene/texture_list.h"
 #include "scene/tga_loader.h"
 
@@ -148,6 +149,11 @@ void FrmMain::loadScene() {
         logged = true;
         writeLog(message);
     };
+    const SceneSettingsRead settings = readSceneSettings(folder_);
+    for (const std::string& problem : settings.problems) {
+        log(problem);
+    }
+    settings_ = settings.settings;
     const TextureList list = readTextureList(folder_);
     for (const std::string& problem : list.problems) {
         log(problem);
@@ -193,7 +199,7 @@ bool FrmMain::runPass() {
     }
     updateFrameTimer(timer);
     updateCamera(camera, keys, aspect, frameTimeFactor(timer));
-    drawScene(geometry, textures, lightmaps);
+    drawScene(geometry, textures, lightmaps, settings_.lightmapScale);
     drawFps(timer.fps, overlayScale_);
     if (helpShown) {
         drawHelp(overlayScale_);

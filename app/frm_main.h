@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "render/camera.h"
 #include "render/overlay_text.h"
+#include "scene/scene_settings.h"
 #include "scene/types.h"
 
 #include <cstdint>
@@ -98,7 +99,8 @@ class FrmMain final : public WindowEvents {
     std::string saveFrame(); // F12's picture, in the place for pictures; says what happened
 
     std::string folder_;
-    std::string temporary_; // removed at the end: a scene baked outside the cache
+    SceneSettings settings_; // the folder's Scene.txt
+    std::string temporary_;  // removed at the end: a scene baked outside the cache
     mutable std::optional<FilePlaces> places_;
     Notices notices_;
     std::unique_ptr<Window> window_;

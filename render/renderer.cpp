@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::int32_t textureUnit0 = 0x84C0; // GL_TEXTURE0_ARB
 constexpr std::int32_t textureUnit1 = 0x84C1; // GL_TEXTURE1_ARB
+constexpr GLint envCombine = 0x8570;          // GL_COMBINE_ARB
+constexpr GLenum envCombineRgb = 0x8571;      // GL_COMBINE_RGB_ARB
+constexpr GLenum envRgbScale = 0x8573;        // GL_RGB_SCALE_ARB
 
 // Both sides of a unit switch, the client side first.
 void selectUnit(std::int32_t unit) {
@@ -45,7 +48,7 @@ GLuint textureName(const TextureTable& table, std::int32_t id) {
 } // namespace
 
 void drawScene(const Geometry& geometry, const TextureTable& textures,
-               const TextureTable& lightmaps) {
+               const TextureTable& lightmaps, int lightmapScale) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     if (geometry.vertexCount <= 0) {
@@ -66,7 +69,14 @@ void drawScene(const Geometry& geometry, const TextureTable& textures,
         const DrawBatch& batch = geometry.batches[static_cast<std::size_t>(i)];
 
         enableUnit(textureUnit0, textureName(textures, batch.textureId), GL_REPLACE, texCoords);
-        enableUnit(textureUnit1, textureName(lightmaps, batch.lightmapId), GL_MODULATE, texCoords2);
+        const bool scaled = lightmapScale > 1;
+        enableUnit(textureUnit1, textureName(lightmaps, batch.lightmapId),
+                   scaled ? envCombine : GL_MODULATE, texCoords2);
+        if (scaled) {
+            // The same product, scaled: a lightmap stored divided can brighten its texture.
+            glTexEnvi(GL_TEXTURE_ENV, envCombineRgb, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, envRgbScale, lightmapScale);
+        }
 
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);

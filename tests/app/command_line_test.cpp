@@ -114,10 +114,10 @@ TEST(CommandLine, helpNamesTheKeysTheMenuTheDataFolderTheLogAndModelFiles) {
     EXPECT_EQ(a.err, "");
     EXPECT_EQ(a.out, usageText("/opt/quor"));
     EXPECT_EQ(a.out.rfind("Usage: quor ", 0), 0u);
-    for (const char* part :
-         {"Usage: quor [DIR | FILE] ", "quor-bake", "status 1", "Dropping", "2 GiB", "Escape",
-          "Q, Z", "keypad -", "Lighting", "Wireframe", "lightmap.tga", "read from DIR",
-          "program's folder, /opt/quor.\n", "Textures.txt", "Log.txt", "--version"})
+    for (const char* part : {"Usage: quor [DIR | FILE] ", "quor-bake", "status 1", "Dropping",
+                             "2 GiB", "Escape", "Q, Z", "keypad -", "Lighting", "Wireframe",
+                             "lightmap.tga", "read from DIR", "program's folder, /opt/quor.\n",
+                             "Textures.txt", "lightmap_scale 2", "Log.txt", "--version"})
         EXPECT_NE(a.out.find(part), std::string::npos) << part;
     for (const char* name : sceneFiles)
         EXPECT_NE(a.out.find(name), std::string::npos) << name;

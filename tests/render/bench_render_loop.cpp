@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         DrawFunction draw;
-    } loops[] = {{"system", drawScene}, {"direct", drawSceneDirect}};
+    } loops[] = {{"system", [](const Geometry& g, const TextureTable& t,
+                               const TextureTable& l) { drawScene(g, t, l); }},
+                 {"direct", drawSceneDirect}};
 
     // Both loops start from the same state and keep turning, so that the frames sweep the
     // scene the same way.

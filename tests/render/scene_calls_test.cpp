@@ -38,11 +38,12 @@ Geometry nineVertices() {
 
 // The calls of one batch drawn from vertex first, count vertices, with base texture name base
 // and lightmap name light: unit 0 set up, unit 1 set up, the three arrays, the draw, the three
-// arrays off, unit 1 off, unit 0 off.
+// arrays off, unit 1 off, unit 0 off. A lightmap scale above 1 sets unit 1 to the combine
+// mode's product, scaled.
 std::vector<std::string> batchCalls(const Geometry& g, int first, int count, GLuint base,
-                                    GLuint light) {
+                                    GLuint light, int scale = 1) {
     const std::string u0 = " @ unit 0/0", u1 = " @ unit 1/1";
-    return {
+    std::vector<std::string> calls = {
         "glEnable 0xde1" + u0,
         "glBindTexture 0xde1 " + std::to_string(base) + u0,
         "glTexEnvi 0x2300 0x2200 0x1e01" + u0, // GL_REPLACE
@@ -68,6 +69,13 @@ std::vector<std::string> batchCalls(const Geometry& g, int first, int count, GLu
         "glDisableClientState 0x8078" + u0,
         "glDisable 0xde1" + u0,
     };
+    if (scale > 1) {
+        calls[7] = "glTexEnvi 0x2300 0x2200 0x8570" + u1; // GL_COMBINE
+        calls.insert(calls.begin() + 10,
+                     {"glTexEnvi 0x2300 0x8571 0x2100" + u1, // GL_COMBINE_RGB: GL_MODULATE
+                      "glTexEnvi 0x2300 0x8573 0x" + std::to_string(scale) + u1}); // GL_RGB_SCALE
+    }
+    return calls;
 }
 
 class SceneCalls : public ::testing::Test {
@@ -80,9 +88,9 @@ class SceneCalls : public ::testing::Test {
         lightmaps_[0] = 21;
         lightmaps_[1] = 22;
     }
-    std::vector<std::string> draw(const Geometry& g) {
+    std::vector<std::string> draw(const Geometry& g, int lightmapScale = 1) {
         glcalls::start(glcalls::Units::noted);
-        drawScene(g, textures_, lightmaps_);
+        drawScene(g, textures_, lightmaps_, lightmapScale);
         glcalls::stop();
         return glcalls::calls;
     }
@@ -117,6 +125,23 @@ TEST_F(SceneCalls, EveryBatchIssuesTheWholeSequenceWithItsRangeAndTextures) {
         expected.insert(expected.end(), batch.begin(), batch.end());
     expected.push_back("glDisable 0xbe2 @ unit 0/0");
     EXPECT_EQ(draw(g), expected);
+}
+
+TEST_F(SceneCalls, AScaledLightmapIsDrawnThroughTheCombineModeOnUnit1Only) {
+    Geometry g = nineVertices();
+    g.batches.push_back({0, 6, 0, 1});
+    g.batches.push_back({6, 3, 2, 0});
+    g.batchCount = 2;
+    for (const int scale : {2, 4}) {
+        std::vector<std::string> expected = {clear, identity};
+        for (const auto& batch :
+             {batchCalls(g, 0, 6, 11, 22, scale), batchCalls(g, 6, 3, 12, 21, scale)})
+            expected.insert(expected.end(), batch.begin(), batch.end());
+        expected.push_back("glDisable 0xbe2 @ unit 0/0");
+        EXPECT_EQ(draw(g, scale), expected) << scale;
+    }
+    // A scene of scale 1 gets the very calls of one drawn without it.
+    EXPECT_EQ(draw(g, 1), draw(g));
 }
 
 } // namespace

@@ -262,6 +262,35 @@ TEST_F(SceneGl, EveryFrameRepeatsTheSameResult) {
     }
 }
 
+// Red of wall x lightmap 1 on the left, green x white of lightmap 0 on the right: scaled, the
+// product brightens and stops at full.
+TEST_F(SceneGl, AScaledLightmapMultipliesTheProductOnUnit1) {
+    const struct {
+        std::uint8_t light;
+        int scale;
+        std::uint8_t red;
+        GLint envMode;
+    } cases[] = {
+        {50, 1, 50, GL_MODULATE},   {50, 2, 100, GL_COMBINE},
+        {50, 4, 200, GL_COMBINE},   {128, 2, 255, GL_COMBINE}, // clamped
+        {128, 1, 128, GL_MODULATE}, // back again: the scale does not linger
+    };
+    Geometry g = nineVertices();
+    g.batches.push_back({0, 6, 0, 1});
+    g.batches.push_back({6, 3, 2, 0});
+    g.batchCount = 2;
+    for (const auto& c : cases) {
+        lightmaps_[1] = makeTexture(white, Rgb{c.light, c.light, c.light});
+        drawScene(g, textures_, lightmaps_, c.scale);
+        const Rgb left = gl_.pixel(leftX, midY);
+        EXPECT_NEAR(left[0], c.red, 1) << int(c.light) << " x " << c.scale;
+        EXPECT_EQ(left[1], 0);
+        EXPECT_EQ(gl_.pixel(rightX, midY / 2), green) << c.scale;
+        EXPECT_EQ(unit(GL_TEXTURE1).envMode, c.envMode) << c.scale;
+        EXPECT_EQ(unit(GL_TEXTURE0).envMode, GL_REPLACE) << c.scale;
+    }
+}
+
 TEST_F(SceneGl, ABatchCountPastTheTableDrawsOnlyTheTablesBatches) {
     Geometry g = nineVertices();
     g.batches.push_back({0, 6, 0, 1});

@@ -1,5 +1,6 @@
 #include "tools/bake/dilate.h"
 #include "tools/bake/parallel.h"
+#include "tools/bake/tone_curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,12 +89,9 @@ void fillUnused(LightmapTexels& texels, int threads) {
     });
 }
 
-std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threads) {
+std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threads, int scale) {
     std::vector<std::uint8_t> bytes(texels.light.size() * 3);
-    auto encode = [](float v) {
-        float c = std::pow(std::clamp(v, 0.0f, 1.0f), 1.0f / 2.2f);
-        return static_cast<std::uint8_t>(std::lround(c * 255.0f));
-    };
+    auto encode = [scale](float v) { return lightmapByte(v, scale); };
     const std::size_t width = static_cast<std::size_t>(texels.width);
     parallelFor(static_cast<std::size_t>(texels.height), threads, [&](std::size_t y) {
         for (std::size_t k = y * width; k < (y + 1) * width; ++k) {

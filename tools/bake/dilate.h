@@ -14,5 +14,7 @@ void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, int threads 
 void fillUnused(LightmapTexels& texels, int threads = 0);
 
 // The stored lightmap bytes (r, g, b per lumel, rows from t = 0): light is clamped at 1 and
-// gamma-encoded so that the viewer's modulation gives visible shadows that are not black.
-std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threads = 0);
+// gamma-encoded so that the viewer's modulation gives visible shadows that are not black; for
+// a lightmap drawn times `scale`, through lightmapByte's tone curve.
+std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threads = 0,
+                                         int scale = 1);

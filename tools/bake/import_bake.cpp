@@ -32,14 +32,15 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     start = Clock::now();
     MeshLightOptions light = options.light;
     light.threads = options.import.threads;
+    light.lightmapScale = options.lightmapScale;
     light.progress = [&log](const char* stage, double fraction) { log.progress(stage, fraction); };
     const RgbImage lightmap = bakeMeshLightmap(bake.model.scene, bake.charts, light);
     bake.timings.light = secondsSince(start);
 
     start = Clock::now();
     log.progress("scene files", 0);
-    bake.files =
-        importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap);
+    bake.files = importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap,
+                                    options.lightmapScale);
     bake.timings.files = secondsSince(start);
     bake.timings.total = secondsSince(begin);
     log.finish();

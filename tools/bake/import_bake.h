@@ -12,6 +12,8 @@ struct ImportBakeOptions {
     ImportOptions import;
     float lumelMetres = 0; // 0: chosen from the surface area
     MeshLightOptions light;
+    // The viewer draws the lightmap times this (Scene.txt), so that interiors read.
+    int lightmapScale = 2;
 };
 
 // Seconds of wall-clock time per stage.

@@ -1,6 +1,7 @@
 #include "tools/bake/import_files.h"
 
 #include "scene/file_names.h"
+#include "scene/scene_settings.h"
 #include "tools/bake/scene_files.h"
 #include "tools/bake/tga_write.h"
 
@@ -17,7 +18,7 @@ void sortByTexture(ImportedScene& scene) {
 std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
                                           const std::vector<std::array<Vec2, 3>>& lightmapUv,
                                           const std::vector<ModelTexture>& textures,
-                                          const RgbImage& lightmap) {
+                                          const RgbImage& lightmap, int lightmapScale) {
     SceneFiles f;
     for (std::size_t t = 0; t < scene.triangles.size(); ++t) {
         const MeshTriangle& tri = scene.triangles[t];
@@ -39,5 +40,10 @@ std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
     const std::string list = texturesList(textures);
     files.push_back({"Textures.txt", std::vector<std::uint8_t>(list.begin(), list.end())});
     files.push_back({lightmapFile, encodeTga(lightmap)});
+    if (lightmapScale > 1) {
+        const std::string settings = "lightmap_scale " + std::to_string(lightmapScale) + "\n";
+        files.push_back(
+            {sceneSettingsFile, std::vector<std::uint8_t>(settings.begin(), settings.end())});
+    }
     return files;
 }

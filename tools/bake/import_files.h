@@ -1,5 +1,5 @@
 // An imported model's scene folder's files: the six vertex files, the base textures and
-// Textures.txt, the lightmap.
+// Textures.txt, the lightmap and, for a lightmap drawn scaled, Scene.txt.
 #pragma once
 
 #include "tools/bake/image.h"
@@ -16,8 +16,9 @@
 // each texture's vertices with one call.
 void sortByTexture(ImportedScene& scene);
 
-// The scene folder's files: lightmapUv holds each triangle's atlas coordinates.
+// The scene folder's files: lightmapUv holds each triangle's atlas coordinates; the viewer
+// draws the lightmap times lightmapScale.
 std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
                                           const std::vector<std::array<Vec2, 3>>& lightmapUv,
                                           const std::vector<ModelTexture>& textures,
-                                          const RgbImage& lightmap);
+                                          const RgbImage& lightmap, int lightmapScale = 1);

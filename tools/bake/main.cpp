@@ -28,7 +28,8 @@ const char* const usage =
     "roof.tga and lightmap.tga. The same options give the same bytes on every run.\n"
     "With --import, bakes a model file (glTF, GLB, OBJ, FBX, Collada, 3DS, .blend, IFC, PLY,\n"
     "STL and every other format Assimp reads) into a scene folder that the viewer opens\n"
-    "with 'quor DIR': the six .sng files, its base textures with Textures.txt, lightmap.tga.\n"
+    "with 'quor DIR': the six .sng files, its base textures with Textures.txt, lightmap.tga,\n"
+    "and Scene.txt with the scale the lightmap is drawn at.\n"
     "\n"
     "  --out DIR        the scene folder to write the files into (default: the current\n"
     "                   folder); see Scene folders\n"
@@ -70,6 +71,12 @@ const char* const usage =
     "  --file-lights    also light with the lamps the file holds\n"
     "  --lumel SIZE     the lightmap's lumel size in metres (default: chosen from the\n"
     "                   surface area to fit an 8192 x 8192 lightmap)\n"
+    "  --lightmap-scale 1|2|4\n"
+    "                   the viewer draws the lightmap times this (default 2; Scene.txt\n"
+    "                   says so): stored divided, with a tone curve, so that\n"
+    "                   interiors read and sunlit walls do not clip; 4 keeps more of the\n"
+    "                   light above the sunlit walls' in coarser steps, 1 stores it as\n"
+    "                   the standard scene does\n"
     "  --sky-rays N, --threads N, --bench, --compare work as above\n"
     "\n"
     "Scene folders (Linux): DIR must be new, empty or a scene folder, in a folder that\n"
@@ -217,6 +224,15 @@ int main(int argc, char** argv) {
             importOnly = arg;
         } else if (arg == "--bounces") {
             import.options.light.bounces = bounceCount(value());
+            importOnly = arg;
+        } else if (arg == "--lightmap-scale") {
+            const std::string scale = value();
+            if (scale != "1" && scale != "2" && scale != "4") {
+                std::fprintf(stderr, "quor-bake: --lightmap-scale needs 1, 2 or 4, not '%s'\n",
+                             scale.c_str());
+                return 2;
+            }
+            import.options.lightmapScale = scale[0] - '0';
             importOnly = arg;
         } else if (arg == "--file-lights") {
             import.options.light.fileLights = true;

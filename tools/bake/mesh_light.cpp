@@ -397,7 +397,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     RgbImage image;
     image.width = charts.width;
     image.height = charts.height;
-    image.rgb = encodeLightmap(texels, threads);
+    image.rgb = encodeLightmap(texels, threads, options.lightmapScale);
     if (options.progress)
         options.progress("dilation", 1);
     return image;

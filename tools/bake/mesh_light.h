@@ -20,6 +20,7 @@ struct MeshLightOptions {
     bool fileLights = false; // the file's point, spot and directional lights
     int skyRays = 32;        // hemisphere rays per lumel, for sky and bounced light
     int threads = 0;         // 0: one per processor; the bytes do not depend on it
+    int lightmapScale = 1;   // the viewer draws the lightmap times this (lightmapByte)
     // Called on the calling thread with the stage's name and the share of it done.
     std::function<void(const char* stage, double fraction)> progress;
 };

@@ -79,6 +79,9 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
                              "TexCoords2.sng", "Texture2Id.sng", "lightmap.tga", "Textures.txt"})
         EXPECT_EQ(files.count(name), 1u) << name;
     EXPECT_EQ(files.count("wall.tga"), 0u);
+    EXPECT_EQ(files.at("Scene.txt"), "lightmap_scale 2\n") << "the lightmap is drawn doubled";
+    EXPECT_NE(readText(out + "/.quor-bake-files").find("Scene.txt\n"), std::string::npos)
+        << "among the baker's own files";
     const std::string list = files.at("Textures.txt");
     EXPECT_EQ(list, "texture-0.tga\ntexture-1.tga\ntexture-2.tga\n") << "two colours, the ground";
     const std::size_t vertices = files.at("Vertices.sng").size() / 12;
@@ -202,6 +205,8 @@ TEST(ImportCommand, OptionsAreChecked) {
         {"--import x.obj --sun 10", "--sun needs AZIMUTH,ELEVATION"},
         {"--import x.obj --sun 10,95", "--sun needs AZIMUTH,ELEVATION"},
         {"--import x.obj --bounces many", "--bounces needs a number"},
+        {"--import x.obj --lightmap-scale 3", "--lightmap-scale needs 1, 2 or 4, not '3'"},
+        {"--lightmap-scale 2", "--lightmap-scale needs --import FILE"},
         {"--import x.obj --scale 2", "--scale is not for --import"},
         {"--import", "--import needs a value"},
     };
@@ -213,8 +218,9 @@ TEST(ImportCommand, OptionsAreChecked) {
     }
     const BakeRun help = bake("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--import FILE", "--no-ground", "--size METRES", "--up y|z",
-                               "--sun AZ,EL", "--bounces N", "--file-lights", "--lumel SIZE"})
+    for (const char* option :
+         {"--import FILE", "--no-ground", "--size METRES", "--up y|z", "--sun AZ,EL", "--bounces N",
+          "--file-lights", "--lumel SIZE", "--lightmap-scale 1|2|4"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 

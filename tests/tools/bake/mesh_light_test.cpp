@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -110,6 +111,36 @@ TEST(MeshLight, InteriorLitThroughAWindowIsNotBlackWithBounces) {
     EXPECT_GT(ceiling2, 25);
     EXPECT_GT(ceiling2, ceiling0 * 1.3f) << "bounced " << ceiling2 << ", not " << ceiling0;
     EXPECT_GT(brightnessAt(bounced, backWall, {-1, 0, 0}), 25);
+}
+
+// Drawn at twice the stored bytes, the lightmap keeps sunlit surfaces off the top and lifts a
+// room lit through a window well above what the bytes of today's encoding give it.
+TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
+    ImportedScene room;
+    room.materials.resize(1);
+    addRoom(room, true);
+    MeshLightOptions scaled;
+    scaled.lightmapScale = 2;
+    const Baked roomToday = bake(room), roomScaled = bake(room, scaled);
+    for (const auto& [point, facing] :
+         {std::pair{Vec3{30, 50, 30}, down}, std::pair{Vec3{50, 25, 0}, Vec3{-1, 0, 0}},
+          std::pair{Vec3{0, 25, 50}, Vec3{0, 0, -1}}}) {
+        const float today = brightnessAt(roomToday, point, facing);
+        const float drawn = 2 * brightnessAt(roomScaled, point, facing);
+        EXPECT_GT(drawn, 1.4f * today) << point.x << "," << point.y << "," << point.z;
+    }
+
+    const Baked outToday = bake(twoBoxes()), outScaled = bake(twoBoxes(), scaled);
+    const auto clipped = [](const Baked& b) {
+        return std::count(b.image.rgb.begin(), b.image.rgb.end(), std::uint8_t{255});
+    };
+    EXPECT_GT(clipped(outToday), 0) << "the brightest lumels clip in today's encoding";
+    EXPECT_EQ(clipped(outScaled), 0);
+    const Vec3 sunlit{-60, 0, -70};
+    const float today = brightnessAt(outToday, sunlit, up);
+    const float drawn = 2 * brightnessAt(outScaled, sunlit, up);
+    EXPECT_GT(drawn, today) << "sunlit ground drawn a little brighter than its texture";
+    EXPECT_LT(drawn, 1.25f * 255) << "and not far past it";
 }
 
 TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {

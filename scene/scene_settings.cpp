@@ -1,0 +1,86 @@
+#include "scene/scene_settings.h"
+
+#include "platform/system.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+namespace {
+
+// Far more than any list of settings; a larger file is read no further.
+constexpr std::size_t maxSettingsBytes = 1 << 16;
+// What a log line shows of a key or value.
+constexpr std::size_t maxShownBytes = 40;
+
+bool parseLightmapScale(std::string_view value, SceneSettings& settings) {
+    if (value != "1" && value != "2" && value != "4")
+        return false;
+    settings.lightmapScale = value[0] - '0';
+    return true;
+}
+
+struct SettingKey {
+    std::string_view name;
+    std::string_view expected; // for the log line of a bad value
+    bool (*parse)(std::string_view value, SceneSettings& settings);
+};
+
+constexpr std::array<SettingKey, 1> settingKeys{{
+    {"lightmap_scale", "1, 2 or 4", parseLightmapScale},
+}};
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == text.npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string shownPart(std::string_view text) {
+    return std::string(text.substr(0, maxShownBytes)) + (text.size() > maxShownBytes ? "..." : "");
+}
+
+} // namespace
+
+SceneSettingsRead parseSceneSettings(std::string_view text, const std::string& path) {
+    SceneSettingsRead read;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3); // the mark some editors put before UTF-8 text
+    for (std::size_t number = 1; !text.empty(); ++number) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == text.npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        line = trimmed(line);
+        if (line.empty())
+            continue;
+        const std::size_t gap = line.find_first_of(" \t");
+        const std::string_view key = line.substr(0, gap);
+        const std::string_view value = gap == line.npos ? "" : trimmed(line.substr(gap));
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        const auto known = std::find_if(settingKeys.begin(), settingKeys.end(),
+                                        [&](const SettingKey& k) { return k.name == key; });
+        if (known == settingKeys.end())
+            read.problems.push_back(where + "unknown key '" + shownPart(key) + "'; ignored");
+        else if (!known->parse(value, read.settings))
+            read.problems.push_back(where + std::string(key) + " needs " +
+                                    std::string(known->expected) + ", not '" + shownPart(value) +
+                                    "'; ignored");
+    }
+    return read;
+}
+
+SceneSettingsRead readSceneSettings(const std::string& folder) {
+    const std::string path = joinPath(folder, sceneSettingsFile);
+    if (!fileExists(path))
+        return {};
+    std::ifstream file(path, std::ios::binary);
+    std::string text(maxSettingsBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad() || (!file && !file.eof()))
+        return {{}, {path + ": cannot be read"}};
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return parseSceneSettings(text, path);
+}
