@@ -1,5 +1,5 @@
 // quor-bake --import run as a user runs it: the scene folder, the messages, the status.
-#include "tools/bake/import_command.h"
+#include "tools/bake/commands/import_command.h"
 
 #include "test_models.h"
 

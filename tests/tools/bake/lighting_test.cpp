@@ -1,7 +1,7 @@
 // Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
-#include "tools/bake/lightmap_bake.h"
-#include "tools/bake/triangles.h"
-#include "tools/bake/walls.h"
+#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/model/triangles.h"
+#include "tools/bake/sources/courtyard/walls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The light of an imported model: shadows, bounced light, emitters, glass, the file's lights.
 #include "tests/tools/bake/mesh_shapes.h"
-#include "tools/bake/mesh_light.h"
+#include "tools/bake/light/mesh_light.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The baked place as the viewer gets it: winding, batches, files, the first view, determinism.
 #include "scene/file_names.h"
-#include "tools/bake/bake_scene.h"
-#include "tools/bake/preview.h"
+#include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/sources/courtyard/preview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,164 @@
+#include "tools/bake/light/lightmap_bake.h"
+
+#include "tools/bake/core/parallel.h"
+#include "tools/bake/light/hemisphere.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// Sky rays look this far for something in the way; beyond it the place is open.
+constexpr float skyRayLength = 600;
+
+// Smooth end of a light's reach: 1 near the light, 0 at its range.
+float rangeWindow(float distance, float range) {
+    float r = distance / range;
+    float w = std::clamp(1.0f - r * r * r * r, 0.0f, 1.0f);
+    return w * w;
+}
+
+Vec3 skyRadiance(const SceneModel& scene, Vec3 direction) {
+    if (direction.y <= 0) // below the horizon: light thrown back by the ground
+        return scene.bounceColor;
+    return scene.skyColor * (0.55f + 0.45f * direction.y);
+}
+
+} // namespace
+
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings) {
+    std::vector<int> all(scene.lights.size());
+    std::iota(all.begin(), all.end(), 0);
+    return lightAt(scene, rays, point, sAxis, tAxis, normal, seed, settings, all);
+}
+
+std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset) {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Polygon2& polygon : face.polygons)
+        for (Vec2 corner : polygon) {
+            Vec3 p = facePoint(face, corner);
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    // A margin for rounding: a light kept in vain costs a distance, one lost would cost light.
+    const float margin = offset + 1;
+    std::vector<int> reaching;
+    for (std::size_t k = 0; k < scene.lights.size(); ++k) {
+        const PointLight& light = scene.lights[k];
+        Vec3 p = light.position, d{};
+        d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
+        d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
+        d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
+        if (length(d) < light.range)
+            reaching.push_back(static_cast<int>(k));
+    }
+    return reaching;
+}
+
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
+             std::span<const int> lights) {
+    constexpr float tMin = 0.01f;
+    Vec3 origin = point + normal * settings.normalOffset;
+    Vec3 sum{};
+    for (int id : lights) {
+        const PointLight& light = scene.lights[id];
+        Vec3 toLight = light.position - origin;
+        float distance = length(toLight);
+        if (distance >= light.range || distance <= 0)
+            continue;
+        Vec3 direction = toLight * (1.0f / distance);
+        float lambert = dot(normal, direction);
+        if (lambert <= 0 || rays.occluded(origin, direction, tMin, distance - tMin))
+            continue;
+        float falloff =
+            light.intensity / (distance * distance) * rangeWindow(distance, light.range);
+        sum = sum + light.color * (lambert * falloff);
+    }
+    // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
+    const int n = std::max(settings.skyRays, 1);
+    float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
+    Vec3 sky{};
+    // Traced a packet at a time; summed in ray order.
+    constexpr int packet = 8;
+    for (int first = 0; first < n; first += packet) {
+        const int count = std::min(packet, n - first);
+        Vec3 directions[packet];
+        for (int i = 0; i < count; ++i) {
+            const int k = first + i;
+            directions[i] = hemisphereDirection(k, n, r1, r2, sAxis, tAxis, normal);
+        }
+        bool blocked[packet];
+        rays.occluded(origin, directions, count, tMin, skyRayLength, blocked);
+        for (int i = 0; i < count; ++i)
+            sky = sky + (blocked[i] ? scene.bounceColor : skyRadiance(scene, directions[i]));
+    }
+    return sum + sky * (1.0f / n);
+}
+
+bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample) {
+    constexpr float inset = 0.3f;
+    Vec2 centre{i * lumelSize, j * lumelSize};
+    float distance = 0;
+    Vec2 p = closestOnFace(face, centre, distance);
+    // A lumel whose square overlaps the face is kept (a circle test is close enough).
+    if (distance > lumelSize * 0.7072f)
+        return false;
+    // Points on an edge are moved a little inside, off the seam with the neighbouring solid.
+    float edge = 0;
+    Vec2 probe{p.s, p.t};
+    for (Vec2 dir : {Vec2{inset, 0}, Vec2{-inset, 0}, Vec2{0, inset}, Vec2{0, -inset}}) {
+        closestOnFace(face, {p.s + dir.s, p.t + dir.t}, edge);
+        if (edge > 0) {
+            probe.s -= dir.s;
+            probe.t -= dir.t;
+        }
+    }
+    closestOnFace(face, probe, edge);
+    sample = edge == 0 ? probe : p;
+    return true;
+}
+
+LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
+                            const BakeSettings& settings) {
+    LightmapTexels texels;
+    texels.width = atlas.width;
+    texels.height = atlas.height;
+    texels.light.assign(static_cast<std::size_t>(atlas.width) * atlas.height, Vec3{});
+    texels.state.assign(texels.light.size(), lumelEmpty);
+
+    // One job per chart row; every lumel depends only on its own inputs, so the order in
+    // which threads take jobs does not change a byte of the result.
+    struct Job {
+        int chart, row;
+    };
+    std::vector<Job> jobs;
+    std::vector<std::vector<int>> reaching(scene.faces.size());
+    parallelFor(scene.faces.size(), settings.threads, [&](std::size_t f) {
+        reaching[f] = lightsReaching(scene, scene.faces[f], settings.normalOffset);
+    });
+    for (std::size_t f = 0; f < scene.faces.size(); ++f)
+        for (int j = 0; j < chartLumelsT(scene.faces[f], atlas.lumelSize); ++j)
+            jobs.push_back({static_cast<int>(f), j});
+
+    parallelFor(jobs.size(), settings.threads, [&](std::size_t k) {
+        const Face& face = scene.faces[jobs[k].chart];
+        const ChartRect& r = atlas.charts[jobs[k].chart];
+        int j = jobs[k].row;
+        for (int i = 0; i < chartLumelsS(face, atlas.lumelSize); ++i) {
+            Vec2 sample;
+            if (!lumelSamplePoint(face, i, j, atlas.lumelSize, sample))
+                continue;
+            std::uint32_t seed = mix(
+                static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
+                mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU + static_cast<std::uint32_t>(j)));
+            int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
+            texels.at(x, y) = lightAt(scene, rays, facePoint(face, sample), face.sAxis, face.tAxis,
+                                      face.normal, seed, settings, reaching[jobs[k].chart]);
+            texels.stateAt(x, y) = lumelBaked;
+        }
+    });
+    return texels;
+}

@@ -1,0 +1,119 @@
+#include "tools/bake/light/ray_scene.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+RTCRay ray(Vec3 origin, Vec3 direction, float tMin, float tMax) {
+    RTCRay r{};
+    r.org_x = origin.x;
+    r.org_y = origin.y;
+    r.org_z = origin.z;
+    r.dir_x = direction.x;
+    r.dir_y = direction.y;
+    r.dir_z = direction.z;
+    r.tnear = tMin;
+    r.tfar = tMax;
+    r.mask = ~0u;
+    return r;
+}
+
+} // namespace
+
+RayScene::RayScene(const std::vector<Triangle>& triangles, int threads) {
+    // No pinning of threads to processors (the default of the TBB-based Linux library; Embree's
+    // own tasking on Windows pins them, and warns where the system refuses).
+    std::string config = "threads=" + std::to_string(threads > 0 ? threads : 0) + ",set_affinity=0";
+    device_ = rtcNewDevice(config.c_str());
+    if (!device_)
+        throw std::runtime_error("Embree: cannot create a device");
+    scene_ = rtcNewScene(device_);
+    rtcSetSceneFlags(scene_, RTC_SCENE_FLAG_ROBUST);
+    rtcSetSceneBuildQuality(scene_, RTC_BUILD_QUALITY_HIGH);
+    if (!triangles.empty()) {
+        RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                    3 * sizeof(float), 3 * triangles.size()));
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                    3 * sizeof(unsigned), triangles.size()));
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            const Vec3 corners[3] = {triangles[t].a, triangles[t].b, triangles[t].c};
+            for (int k = 0; k < 3; ++k) {
+                float* v = vertices + 9 * t + 3 * k;
+                v[0] = corners[k].x;
+                v[1] = corners[k].y;
+                v[2] = corners[k].z;
+                indices[3 * t + k] = static_cast<unsigned>(3 * t + k);
+            }
+        }
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene_, geometry);
+        rtcReleaseGeometry(geometry);
+    }
+    rtcCommitScene(scene_);
+    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
+        release();
+        throw std::runtime_error("Embree: cannot build the scene");
+    }
+}
+
+RayScene::~RayScene() {
+    release();
+}
+
+void RayScene::release() {
+    rtcReleaseScene(scene_);
+    rtcReleaseDevice(device_);
+}
+
+bool RayScene::occluded(Vec3 origin, Vec3 direction, float tMin, float tMax) const {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRay r = ray(origin, direction, tMin, tMax);
+    rtcOccluded1(scene_, &context, &r);
+    // A blocked ray comes back with tfar set to minus infinity.
+    return r.tfar < 0;
+}
+
+void RayScene::occluded(Vec3 origin, const Vec3* directions, int count, float tMin, float tMax,
+                        bool* blocked) const {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    for (int first = 0; first < count; first += 8) {
+        alignas(32) int valid[8];
+        alignas(32) RTCRay8 rays{};
+        for (int k = 0; k < 8; ++k) {
+            int i = first + k;
+            valid[k] = i < count ? -1 : 0;
+            Vec3 d = directions[i < count ? i : first];
+            rays.org_x[k] = origin.x;
+            rays.org_y[k] = origin.y;
+            rays.org_z[k] = origin.z;
+            rays.dir_x[k] = d.x;
+            rays.dir_y[k] = d.y;
+            rays.dir_z[k] = d.z;
+            rays.tnear[k] = tMin;
+            rays.tfar[k] = tMax;
+            rays.mask[k] = ~0u;
+        }
+        rtcOccluded8(valid, scene_, &context, &rays);
+        for (int k = 0; k < 8 && first + k < count; ++k)
+            blocked[first + k] = rays.tfar[k] < 0;
+    }
+}
+
+RayHit RayScene::nearest(Vec3 origin, Vec3 direction, float tMin) const {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRayHit rh{};
+    rh.ray = ray(origin, direction, tMin, std::numeric_limits<float>::infinity());
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene_, &context, &rh);
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return {std::numeric_limits<float>::max(), -1};
+    return {rh.ray.tfar, static_cast<int>(rh.hit.primID)};
+}

@@ -1,0 +1,61 @@
+#include "tools/bake/scene_files/scene_files.h"
+
+#include "scene/file_names.h"
+#include "tools/bake/image/tga_write.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "records are written as in memory");
+
+void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
+                       const std::vector<Face>& faces, const AtlasLayout& atlas) {
+    for (const Triangle& tri : triangles) {
+        const Face& face = faces[tri.face];
+        const Vec3 corners[3] = {tri.a, tri.b, tri.c};
+        const Vec2 charts[3] = {tri.sa, tri.sb, tri.sc};
+        for (int k = 0; k < 3; ++k) {
+            Vec3 p = corners[k];
+            files.vertices.push_back({p.x, p.y, p.z});
+            files.normals.push_back({face.normal.x, face.normal.y, face.normal.z});
+            files.texCoords.push_back(
+                {dot(p, face.sAxis) / face.texWorldS, dot(p, face.tAxis) / face.texWorldT});
+            files.textureIds.push_back(face.textureId);
+            Vec2 a = atlasCoord(atlas, tri.face, charts[k]);
+            files.texCoords2.push_back({a.s, a.t});
+            files.texture2Ids.push_back(0);
+        }
+    }
+}
+
+namespace {
+
+template <typename T> std::vector<std::uint8_t> rawBytes(const std::vector<T>& records) {
+    std::vector<std::uint8_t> bytes(records.size() * sizeof(T));
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), records.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+recordFileContents(const SceneFiles& files) {
+    return {
+        {verticesFile, rawBytes(files.vertices)},     {normalsFile, rawBytes(files.normals)},
+        {texCoordsFile, rawBytes(files.texCoords)},   {textureIdFile, rawBytes(files.textureIds)},
+        {texCoords2File, rawBytes(files.texCoords2)}, {texture2IdFile, rawBytes(files.texture2Ids)},
+    };
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
+fileContents(const SceneFiles& files) {
+    auto contents = recordFileContents(files);
+    contents.insert(contents.end(), {
+                                        {wallTextureFile, encodeTga(files.wall)},
+                                        {groundTextureFile, encodeTga(files.ground)},
+                                        {roofTextureFile, encodeTga(files.roof)},
+                                        {lightmapFile, encodeTga(files.lightmap)},
+                                    });
+    return contents;
+}

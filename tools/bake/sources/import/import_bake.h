@@ -1,0 +1,31 @@
+// An imported model's whole bake: prepared, its charts laid out, its lightmap baked, its scene
+// folder's files made.
+#pragma once
+
+#include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_log.h"
+#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/sources/import/import_files.h"
+#include "tools/bake/sources/import/model_import.h"
+
+struct ImportBakeOptions {
+    ImportOptions import;
+    float lumelMetres = 0; // 0: chosen from the surface area
+    MeshLightOptions light;
+};
+
+// Seconds of wall-clock time per stage.
+struct ImportTimings {
+    double prepare = 0, layout = 0, light = 0, files = 0, total = 0;
+};
+
+struct ImportedBake {
+    PreparedModel model;
+    MeshCharts charts;
+    std::vector<NamedFile> files;
+    ImportTimings timings;
+    double chartLumels() const { return charts.fill * charts.width * charts.height; }
+};
+
+// Throws ImportError naming the file and the reason. Progress and warnings go to `log`.
+ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options, BakeLog& log);
