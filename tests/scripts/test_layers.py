@@ -220,6 +220,18 @@ class Baker(unittest.TestCase):
                         upward.append("%s includes %s" % (path, included))
         self.assertEqual(upward, [])
 
+    def test_the_libraries_headers_stay_in_the_folders_that_link_them(self):
+        # Assimp is the import's alone and Embree the light's, so a model carries neither.
+        owners = {"assimp/": ("sources/import",), "embree3/": ("light",)}
+        stray = []
+        for folder in BAKE_RANK:
+            for path in tree_files(BAKE + folder, CODE):
+                for included in includes(path):
+                    for prefix, allowed in owners.items():
+                        if included.startswith(prefix) and folder not in allowed:
+                            stray.append("%s includes %s" % (path, included))
+        self.assertEqual(stray, [])
+
     def test_each_folder_links_only_the_folders_below_it(self):
         owner = {}  # library: folder
         linked = {}

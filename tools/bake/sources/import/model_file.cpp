@@ -1,7 +1,7 @@
 #include "tools/bake/sources/import/model_file.h"
 #include "tools/bake/core/file_path.h"
-#include "tools/bake/model/smooth_normals.h"
 #include "tools/bake/sources/import/asset_io.h"
+#include "tools/bake/sources/import/smooth_normals.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>

@@ -1,4 +1,4 @@
-#include "tools/bake/model/smooth_normals.h"
+#include "tools/bake/sources/import/smooth_normals.h"
 
 #include <algorithm>
 #include <cmath>
