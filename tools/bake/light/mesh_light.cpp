@@ -2,11 +2,13 @@
 
 #include "tools/bake/charts/chart_grow.h"
 #include "tools/bake/core/parallel.h"
+#include "tools/bake/core/timing.h"
 #include "tools/bake/light/chart_filter.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/light/hemisphere.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
+#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/model/scene_model.h"
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -61,50 +62,6 @@ void runStage(const MeshLightOptions& options, const char* stage, std::size_t co
         options.progress(stage, 1);
 }
 
-// The opaque triangles as one ray scene; a two-sided surface's two sides share one triangle,
-// told apart by the side a ray meets.
-struct RayTargets {
-    std::vector<Triangle> triangles;
-    std::vector<std::pair<int, int>> sides; // input triangle seen from the front, from the back
-};
-
-RayTargets rayTargets(const ImportedScene& scene) {
-    RayTargets out;
-    std::map<std::array<float, 9>, int> byCorners;
-    for (std::size_t t = 0; t < scene.triangles.size(); ++t) {
-        const MeshTriangle& tri = scene.triangles[t];
-        const int material = tri.material;
-        if (material >= 0 && material < static_cast<int>(scene.materials.size()) &&
-            scene.materials[material].opacity < 0.5f)
-            continue; // glass lets light through
-        const Vec3 normal = frontNormal(tri);
-        if (length(normal) == 0)
-            continue;
-        std::array<Vec3, 3> corners{tri.p[0], tri.p[1], tri.p[2]};
-        std::sort(corners.begin(), corners.end(), [](Vec3 a, Vec3 b) {
-            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-        });
-        std::array<float, 9> key;
-        for (int k = 0; k < 3; ++k) {
-            key[3 * k] = corners[k].x;
-            key[3 * k + 1] = corners[k].y;
-            key[3 * k + 2] = corners[k].z;
-        }
-        auto it = byCorners.find(key);
-        if (it != byCorners.end()) {
-            auto& sides = out.sides[it->second];
-            if (sides.second < 0 && dot(normal, frontNormal(scene.triangles[sides.first])) < 0) {
-                sides.second = static_cast<int>(t);
-                continue;
-            }
-        }
-        byCorners[key] = static_cast<int>(out.sides.size());
-        out.triangles.push_back({tri.p[0], tri.p[1], tri.p[2], {}, {}, {}, static_cast<int>(t)});
-        out.sides.push_back({static_cast<int>(t), -1});
-    }
-    return out;
-}
-
 Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
     return t.p[0] + (t.p[1] - t.p[0]) * b1 + (t.p[2] - t.p[0]) * b2;
 }
@@ -128,9 +85,8 @@ struct Baker {
     float offset = 0; // sample points sit this far in front of their surface
     Vec3 toSun;
 
-    // Per sample.
-    std::vector<std::array<Vec3, subSamples>> points;
-    std::vector<Vec3> normal, shading, albedo, emissive;
+    // Per sample: kept for the filter and the hits; the rest is made again where needed.
+    std::vector<Vec3> normal;
     std::vector<int> chartOf;
 
     const MeshMaterial* material(int triangle) const {
@@ -140,18 +96,29 @@ struct Baker {
                                                                       : &plain;
     }
 
+    const MeshMaterial& materialOf(std::size_t sample) const {
+        return *material(samples.samples[sample].triangle);
+    }
+
     void prepare(std::size_t i) {
         const LumelSample& s = samples.samples[i];
+        normal[i] = normalize(frontNormal(scene.triangles[s.triangle]));
+        chartOf[i] = charts.chart[s.triangle];
+    }
+
+    // A sample's shading normal and its points in front of the surface.
+    struct Lumel {
+        Vec3 shading;
+        std::array<Vec3, subSamples> points;
+    };
+    Lumel lumel(std::size_t i) const {
+        Lumel out;
+        const LumelSample& s = samples.samples[i];
         const MeshTriangle& tri = scene.triangles[s.triangle];
-        const Vec3 n = normalize(frontNormal(tri));
-        normal[i] = n;
+        const Vec3 n = normal[i];
         const float b0 = 1 - s.b1 - s.b2;
         Vec3 smooth = normalize(tri.n[0] * b0 + tri.n[1] * s.b1 + tri.n[2] * s.b2);
-        shading[i] = dot(smooth, n) > 0.2f ? smooth : n;
-        const MeshMaterial* m = material(s.triangle);
-        albedo[i] = m->albedo;
-        emissive[i] = m->emissive;
-        chartOf[i] = charts.chart[s.triangle];
+        out.shading = dot(smooth, n) > 0.2f ? smooth : n;
         // The lumel's square in the triangle's barycentric weights, kept on the triangle.
         Vec2 f[3];
         for (int k = 0; k < 3; ++k)
@@ -177,61 +144,90 @@ struct Baker {
                 b1 = b1 * 0.98f + 0.02f / 3;
                 b2 = b2 * 0.98f + 0.02f / 3;
             }
-            points[i][k] = pointAt(tri, b1, b2) + n * offset;
+            out.points[k] = pointAt(tri, b1, b2) + n * offset;
         }
+        return out;
     }
 
-    // Light straight from the sun and the file's lights.
-    Vec3 direct(std::size_t i) const {
-        Vec3 sum{};
+    // Light straight from the sun and the file's lights on the samples [first, end), the sun's
+    // rays traced as one bundle. Returns the rays traced.
+    long long direct(std::size_t first, std::size_t end, std::vector<Vec3>& out) const {
+        std::vector<Lumel> lumels(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            lumels[i - first] = lumel(i);
+        long long traced = 0;
+        // A distant light: rays from the four points of each sample facing it.
+        RayBundle bundle;
         auto distant = [&](Vec3 toLight, Vec3 color) {
-            float lambert = dot(shading[i], toLight);
-            if (lambert <= 0 || dot(normal[i], toLight) <= 0)
-                return;
-            int seen = 0;
-            for (const Vec3& p : points[i])
-                seen += !rays->occluded(p, toLight, 0, std::numeric_limits<float>::infinity());
-            sum = sum + color * (lambert * seen / subSamples);
+            bundle.clear();
+            std::vector<float> lambert(end - first, 0);
+            for (std::size_t i = first; i < end; ++i) {
+                float l = dot(lumels[i - first].shading, toLight);
+                if (l <= 0 || dot(normal[i], toLight) <= 0)
+                    continue;
+                lambert[i - first] = l;
+                for (const Vec3& p : lumels[i - first].points)
+                    bundle.add(p, toLight, 0, std::numeric_limits<float>::infinity());
+            }
+            rays->occluded(bundle);
+            traced += static_cast<long long>(bundle.size());
+            std::size_t ray = 0;
+            for (std::size_t i = first; i < end; ++i) {
+                if (lambert[i - first] <= 0)
+                    continue;
+                int seen = 0;
+                for (int k = 0; k < subSamples; ++k)
+                    seen += !bundle.blocked(ray++);
+                out[i] = out[i] + color * (lambert[i - first] * seen / subSamples);
+            }
         };
         distant(toSun, sunColor * sunStrength);
         if (!options.fileLights)
-            return sum;
+            return traced;
         for (const MeshLight& light : scene.lights) {
             if (light.kind == MeshLightKind::directional) {
                 distant(normalize(-light.direction), light.color);
                 continue;
             }
-            const Vec3 origin = points[i][0];
-            Vec3 toLight = light.position - origin;
-            float distance = length(toLight);
-            if (distance <= 0)
-                continue;
-            toLight = toLight * (1 / distance);
-            float lambert = dot(shading[i], toLight);
-            if (lambert <= 0 || dot(normal[i], toLight) <= 0)
-                continue;
-            float metres = distance * scene.metresPerUnit;
-            float falloff =
-                light.constant + light.linear * metres + light.quadratic * metres * metres;
-            float strength = lambert / (falloff > 1e-6f ? falloff : 1.0f);
-            if (light.kind == MeshLightKind::spot)
-                strength *= smoothstep(std::cos(light.outerCone), std::cos(light.innerCone),
-                                       dot(-toLight, normalize(light.direction)));
-            Vec3 c = light.color * strength;
-            if (std::max({c.x, c.y, c.z}) < 1e-5f)
-                continue;
-            if (!rays->occluded(origin, toLight, 0, distance))
-                sum = sum + c;
+            for (std::size_t i = first; i < end; ++i) {
+                const Vec3 origin = lumels[i - first].points[0];
+                Vec3 toLight = light.position - origin;
+                float distance = length(toLight);
+                if (distance <= 0)
+                    continue;
+                toLight = toLight * (1 / distance);
+                float lambert = dot(lumels[i - first].shading, toLight);
+                if (lambert <= 0 || dot(normal[i], toLight) <= 0)
+                    continue;
+                float metres = distance * scene.metresPerUnit;
+                float falloff =
+                    light.constant + light.linear * metres + light.quadratic * metres * metres;
+                float strength = lambert / (falloff > 1e-6f ? falloff : 1.0f);
+                if (light.kind == MeshLightKind::spot)
+                    strength *= smoothstep(std::cos(light.outerCone), std::cos(light.innerCone),
+                                           dot(-toLight, normalize(light.direction)));
+                Vec3 c = light.color * strength;
+                if (std::max({c.x, c.y, c.z}) < 1e-5f)
+                    continue;
+                ++traced;
+                if (!rays->occluded(origin, toLight, 0, distance))
+                    out[i] = out[i] + c;
+            }
         }
-        return sum;
+        return traced;
     }
 
-    // The sample a ray's hit lands on, -1 for the back of a one-sided surface.
-    int hitSample(Vec3 origin, Vec3 direction, const RayHit& hit) const {
+    // The sample a ray's hit lands on and the material there; sample -1 for the back of a
+    // one-sided surface.
+    struct Landing {
+        int sample = -1;
+        const MeshMaterial* material = nullptr;
+    };
+    Landing hitSample(Vec3 origin, Vec3 direction, const RayHit& hit) const {
         const auto [front, back] = targets.sides[hit.triangle];
         const int t = dot(direction, frontNormal(scene.triangles[front])) < 0 ? front : back;
         if (t < 0)
-            return -1;
+            return {};
         const MeshTriangle& tri = scene.triangles[t];
         Vec3 p = origin + direction * hit.distance;
         Vec3 v0 = tri.p[1] - tri.p[0], v1 = tri.p[2] - tri.p[0], v2 = p - tri.p[0];
@@ -248,28 +244,38 @@ struct Baker {
         float v = (uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) * charts.height;
         const int x = std::clamp(static_cast<int>(u), 0, charts.width - 1);
         const int y = std::clamp(static_cast<int>(v), 0, charts.height - 1);
-        const int chart = charts.chart[t];
+        // A chart's padded rectangle holds its own samples only.
+        const ChartRect& rect = charts.rects[charts.chart[t]];
         for (int r = 0; r <= 1; ++r)
             for (int dy = -r; dy <= r; ++dy)
                 for (int dx = -r; dx <= r; ++dx) {
                     int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= charts.width || ny >= charts.height)
+                    if (nx < rect.x || ny < rect.y || nx >= rect.x + rect.w ||
+                        ny >= rect.y + rect.h)
                         continue;
                     int j = samples.sampleOf[static_cast<std::size_t>(ny) * charts.width + nx];
-                    if (j >= 0 && chartOf[j] == chart)
-                        return j;
+                    if (j >= 0)
+                        return {j, material(t)};
                 }
-        return -1;
+        return {};
     }
 };
 
 } // namespace
 
 RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
-                          const MeshLightOptions& options) {
+                          const MeshLightOptions& options, LightFigures* figures) {
+    const auto begin = std::chrono::steady_clock::now();
+    LightFigures counted;
+    // A step without rays of its own, timed for --bench.
+    auto timed = [&](const char* name, const std::function<void()>& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        counted.stages.push_back({name, 0, secondsSince(start)});
+    };
     Baker baker(scene, charts, options);
     const int threads = options.threads;
-    baker.samples = sampleLumels(charts, threads);
+    timed("samples", [&] { baker.samples = sampleLumels(charts, threads); });
     const std::size_t count = baker.samples.samples.size();
 
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -283,88 +289,117 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 elevation = options.sunElevation * pi / 180;
     baker.toSun = {std::cos(elevation) * std::cos(azimuth), std::sin(elevation),
                    std::cos(elevation) * std::sin(azimuth)};
-    baker.targets = rayTargets(scene);
-    baker.rays = std::make_unique<RayScene>(baker.targets.triangles, threads);
+    timed("ray scene", [&] {
+        baker.targets = rayTargets(scene);
+        baker.rays = std::make_unique<RayScene>(baker.targets.triangles, threads);
+    });
 
-    baker.points.resize(count);
     baker.normal.resize(count);
-    baker.shading.resize(count);
-    baker.albedo.resize(count);
-    baker.emissive.resize(count);
     baker.chartOf.resize(count);
     constexpr std::size_t block = 256;
     const std::size_t blocks = (count + block - 1) / block;
+    auto blockEnd = [&](std::size_t b) { return std::min(count, (b + 1) * block); };
     auto eachSample = [&](const std::function<void(std::size_t)>& job) {
         return [&, job](std::size_t b) {
-            for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i)
+            for (std::size_t i = b * block; i < blockEnd(b); ++i)
                 job(i);
         };
     };
-    runStage(options, "lumels", blocks, eachSample([&](std::size_t i) { baker.prepare(i); }));
+    std::atomic<long long> traced{0};
+    auto stage = [&](const char* name, const std::function<void(std::size_t)>& job) {
+        traced = 0;
+        const auto start = std::chrono::steady_clock::now();
+        runStage(options, name, blocks, job);
+        counted.stages.push_back({name, traced, secondsSince(start)});
+        counted.rays += traced;
+    };
+    stage("lumels", eachSample([&](std::size_t i) { baker.prepare(i); }));
 
     std::vector<Vec3> direct(count);
-    runStage(options, "sun", blocks,
-             eachSample([&](std::size_t i) { direct[i] = baker.direct(i); }));
+    stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
-    // whose light is thrown on in each bounce.
+    // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's n
+    // rays side by side; each block keeps the samples its rays hit, in ray order.
     const int n = std::max(options.skyRays, 1);
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
-    std::vector<std::int32_t> hits(bouncing ? count * n : 0, -1);
-    runStage(options, "sky", blocks, eachSample([&](std::size_t i) {
-                 const std::uint32_t seed =
-                     mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U);
-                 const float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
-                 const Vec3 nrm = baker.normal[i];
-                 const Frame frame = frameAround(nrm);
-                 Vec3 sum{};
-                 for (int k = 0; k < n; ++k) {
-                     const Vec3 dir = hemisphereDirection(k, n, r1, r2, frame.s, frame.t, nrm);
-                     const Vec3 origin = baker.points[i][k % subSamples];
-                     RayHit hit = baker.rays->nearest(origin, dir, 0);
-                     if (hit.triangle < 0) {
-                         sum = sum + skyRadiance(dir);
-                         continue;
-                     }
-                     int j = baker.hitSample(origin, dir, hit);
-                     if (j < 0)
-                         continue;
-                     sum = sum + baker.emissive[j];
-                     if (bouncing)
-                         hits[i * n + k] = j;
-                 }
-                 gathered[i] = sum * (1.0f / n);
-             }));
+    std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
+    std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    stage("sky", [&](std::size_t b) {
+        const std::size_t first = b * block, end = blockEnd(b);
+        RayBundle bundle;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint32_t seed =
+                mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U);
+            const float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
+            const Vec3 nrm = baker.normal[i];
+            const Frame frame = frameAround(nrm);
+            const auto points = baker.lumel(i).points;
+            for (int k = 0; k < n; ++k)
+                bundle.add(points[k % subSamples],
+                           hemisphereDirection(k, n, r1, r2, frame.s, frame.t, nrm), 0,
+                           std::numeric_limits<float>::infinity());
+        }
+        baker.rays->nearest(bundle);
+        traced += static_cast<long long>(bundle.size());
+        std::size_t ray = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            Vec3 sum{};
+            for (int k = 0; k < n; ++k, ++ray) {
+                const Vec3 dir = bundle.direction(ray);
+                const RayHit hit = bundle.hit(ray);
+                if (hit.triangle < 0) {
+                    sum = sum + skyRadiance(dir);
+                    continue;
+                }
+                const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
+                if (landing.sample < 0)
+                    continue;
+                sum = sum + landing.material->emissive;
+                if (bouncing)
+                    hits[b].push_back(landing.sample);
+            }
+            gathered[i] = sum * (1.0f / n);
+            if (bouncing)
+                hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
+        }
+    });
 
     std::vector<Vec3> light(count);
     auto settle = [&](const std::vector<Vec3>& indirect) {
-        std::vector<Vec3> smooth =
-            filterWithinCharts(indirect, baker.samples, baker.chartOf, baker.normal, charts.width,
-                               charts.height, threads);
-        for (std::size_t i = 0; i < count; ++i)
-            light[i] = direct[i] + smooth[i];
+        timed("filter", [&] {
+            std::vector<Vec3> smooth =
+                filterWithinCharts(indirect, baker.samples, baker.chartOf, baker.normal,
+                                   charts.width, charts.height, threads);
+            parallelFor(blocks, threads,
+                        eachSample([&](std::size_t i) { light[i] = direct[i] + smooth[i]; }));
+        });
     };
     settle(gathered);
+    std::vector<Vec3> reflected(bouncing ? count : 0), indirect(bouncing ? count : 0);
     for (int bounce = 0; bounce < options.bounces; ++bounce) {
-        std::vector<Vec3> indirect(count);
-        runStage(options, "bounce", blocks, eachSample([&](std::size_t i) {
-                     Vec3 sum{};
-                     for (int k = 0; k < n; ++k) {
-                         int j = hits[i * n + k];
-                         if (j >= 0)
-                             sum = sum + mul(baker.albedo[j], light[j]);
-                     }
-                     indirect[i] = gathered[i] + sum * (1.0f / n);
-                 }));
+        parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                        reflected[i] = mul(baker.materialOf(i).albedo, light[i]);
+                    }));
+        stage("bounce", [&](std::size_t b) {
+            std::uint32_t hit = 0;
+            for (std::size_t i = b * block; i < blockEnd(b); ++i) {
+                Vec3 sum{};
+                for (; hit < hitsEnd[i]; ++hit)
+                    sum = sum + reflected[hits[b][hit]];
+                indirect[i] = gathered[i] + sum * (1.0f / n);
+            }
+        });
         settle(indirect);
     }
 
     // Exposure from the lit surfaces, emitters left out.
+    const auto exposed = std::chrono::steady_clock::now();
     std::vector<float> brightness;
     brightness.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        if (std::max({baker.emissive[i].x, baker.emissive[i].y, baker.emissive[i].z}) <= 0)
+        if (const Vec3 e = baker.materialOf(i).emissive; std::max({e.x, e.y, e.z}) <= 0)
             brightness.push_back(std::max({light[i].x, light[i].y, light[i].z}));
     float exposure = 1;
     if (!brightness.empty()) {
@@ -375,18 +410,27 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
             exposure = exposureTarget / *at;
     }
 
+    counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
+
     if (options.progress)
         options.progress("dilation", 0);
+    const auto dilated = std::chrono::steady_clock::now();
     LightmapTexels texels;
     texels.width = charts.width;
     texels.height = charts.height;
-    texels.light.assign(static_cast<std::size_t>(charts.width) * charts.height, Vec3{});
-    texels.state.assign(texels.light.size(), lumelEmpty);
-    for (std::size_t i = 0; i < count; ++i) {
-        const int lumel = baker.samples.samples[i].lumel;
-        texels.light[lumel] = (light[i] + baker.emissive[i]) * exposure;
-        texels.state[lumel] = lumelBaked;
-    }
+    // Written by all threads: first every row, then each sample's own lumel.
+    texels.light.resize(static_cast<std::size_t>(charts.width) * charts.height);
+    texels.state.resize(texels.light.size());
+    parallelFor(static_cast<std::size_t>(charts.height), threads, [&](std::size_t y) {
+        const std::size_t row = y * charts.width;
+        std::fill_n(texels.light.begin() + row, charts.width, Vec3{});
+        std::fill_n(texels.state.begin() + row, charts.width, lumelEmpty);
+    });
+    parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                    const int lumel = baker.samples.samples[i].lumel;
+                    texels.light[lumel] = (light[i] + baker.materialOf(i).emissive) * exposure;
+                    texels.state[lumel] = lumelBaked;
+                }));
     AtlasLayout atlas;
     atlas.width = charts.width;
     atlas.height = charts.height;
@@ -400,5 +444,9 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     image.rgb = encodeLightmap(texels, threads);
     if (options.progress)
         options.progress("dilation", 1);
+    counted.stages.push_back({"dilation", 0, secondsSince(dilated)});
+    counted.seconds = secondsSince(begin);
+    if (figures)
+        *figures = std::move(counted);
     return image;
 }

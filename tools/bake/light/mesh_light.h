@@ -7,6 +7,7 @@
 #include "tools/bake/model/mesh.h"
 
 #include <functional>
+#include <vector>
 
 // Today's sun, seen from the place: behind the start position, high on the left.
 constexpr float defaultSunAzimuth = 210.0f;
@@ -24,7 +25,19 @@ struct MeshLightOptions {
     std::function<void(const char* stage, double fraction)> progress;
 };
 
+// What the light stage traced and how long it took, stage by stage and whole.
+struct LightFigures {
+    struct Stage {
+        const char* name;
+        long long rays;
+        double seconds;
+    };
+    std::vector<Stage> stages; // in the order run; a bounce is one stage each
+    long long rays = 0;
+    double seconds = 0; // the whole light stage, from the samples to the dilated lightmap
+};
+
 // The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in
 // the file lights' falloff are in metres (scene.metresPerUnit).
 RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
-                          const MeshLightOptions& options);
+                          const MeshLightOptions& options, LightFigures* figures = nullptr);

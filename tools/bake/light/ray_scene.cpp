@@ -117,3 +117,31 @@ RayHit RayScene::nearest(Vec3 origin, Vec3 direction, float tMin) const {
         return {std::numeric_limits<float>::max(), -1};
     return {rh.ray.tfar, static_cast<int>(rh.hit.primID)};
 }
+
+void RayBundle::add(Vec3 origin, Vec3 direction, float tMin, float tMax) {
+    RTCRayHit& r = rays_.emplace_back();
+    r.ray = ray(origin, direction, tMin, tMax);
+    r.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+}
+
+RayHit RayBundle::hit(std::size_t k) const {
+    const RTCRayHit& r = rays_[k];
+    if (r.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return {std::numeric_limits<float>::max(), -1};
+    return {r.ray.tfar, static_cast<int>(r.hit.primID)};
+}
+
+void RayScene::nearest(RayBundle& bundle) const {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    rtcIntersect1M(scene_, &context, bundle.rays_.data(),
+                   static_cast<unsigned>(bundle.rays_.size()), sizeof(RTCRayHit));
+}
+
+void RayScene::occluded(RayBundle& bundle) const {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    // An RTCRayHit starts with its ray, so the stream is read as rays at the same stride.
+    rtcOccluded1M(scene_, &context, &bundle.rays_.data()->ray,
+                  static_cast<unsigned>(bundle.rays_.size()), sizeof(RTCRayHit));
+}

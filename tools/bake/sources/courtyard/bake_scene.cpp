@@ -1,18 +1,11 @@
 #include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/light/dilate.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
-
-namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
 
 BakedScene bakeScene(const BakeOptions& options) {
     using Clock = std::chrono::steady_clock;

@@ -1,14 +1,7 @@
 #include "tools/bake/sources/import/import_bake.h"
+#include "tools/bake/core/timing.h"
 
 #include <chrono>
-
-namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
 
 ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options, BakeLog& log) {
     using Clock = std::chrono::steady_clock;
@@ -33,7 +26,7 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     MeshLightOptions light = options.light;
     light.threads = options.import.threads;
     light.progress = [&log](const char* stage, double fraction) { log.progress(stage, fraction); };
-    const RgbImage lightmap = bakeMeshLightmap(bake.model.scene, bake.charts, light);
+    const RgbImage lightmap = bakeMeshLightmap(bake.model.scene, bake.charts, light, &bake.light);
     bake.timings.light = secondsSince(start);
 
     start = Clock::now();

@@ -24,6 +24,7 @@ struct ImportedBake {
     MeshCharts charts;
     std::vector<NamedFile> files;
     ImportTimings timings;
+    LightFigures light; // the rays of the light stage
     double chartLumels() const { return charts.fill * charts.width * charts.height; }
 };
 
