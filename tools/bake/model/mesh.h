@@ -1,6 +1,7 @@
 // A model read from a file, in the viewer's frame: what lightmap layout and baking work on.
 #pragma once
 
+#include "render/start_view.h"
 #include "tools/bake/core/vec3.h"
 
 #include <string>
@@ -38,6 +39,6 @@ struct MeshLight {
 struct ImportedScene {
     std::vector<MeshTriangle> triangles; // two-sided surfaces already hold both sides
     std::vector<MeshMaterial> materials;
-    std::vector<MeshLight> lights;   // the file's own lights, used on request
-    float metresPerUnit = 1.7f / 40; // viewer units are about 1.7 m per 40
+    std::vector<MeshLight> lights; // the file's own lights, used on request
+    float metresPerUnit = 1 / viewerUnitsPerMetre;
 };

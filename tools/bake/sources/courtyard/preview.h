@@ -2,13 +2,14 @@
 // back faces culled. Used to check composition and in tests.
 #pragma once
 
+#include "render/start_view.h"
 #include "tools/bake/sources/courtyard/bake_scene.h"
 
 struct ViewPoint {
     Vec3 eye;
     float yaw = 0, pitch = 0; // radians; yaw 0 looks along +x, growing toward +z
-    int width = 312, height = 213;
-    float verticalFov = 60; // degrees
+    int width = startWindowWidth, height = startWindowHeight;
+    float verticalFov = startVerticalFov; // degrees
 };
 
 ViewPoint startView();

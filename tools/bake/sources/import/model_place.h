@@ -1,18 +1,16 @@
 // Sizing a model in metres to the viewer's units and placing it before the start position.
 #pragma once
 
+#include "render/start_view.h"
 #include "tools/bake/core/bake_log.h"
 #include "tools/bake/sources/import/model_file.h"
 
-// The viewer's fixed start view (render/camera, the window's first size).
-constexpr float startEyeX = -128, startEyeHeight = 40;
-constexpr float startVerticalFov = 60;           // degrees
-constexpr float startAspect = 312.0f / 213.0f;   // the window's first size
-constexpr float viewDistance = 10000;            // the far plane
-constexpr float viewerUnitsPerMetre = 40 / 1.7f; // eye height 40 is about 1.7 m
-constexpr float smallestPlausibleMetres = 0.2f;  // far smaller than a person
-constexpr float walkableMetres = 10;             // what a too small model becomes
-constexpr float framedShare = 0.9f;              // of the view's half angles the model may take
+// The viewer's fixed start view, from render/start_view.h.
+constexpr float startEyeX = startPosition[0], startEyeHeight = startPosition[1];
+constexpr float startAspect = static_cast<float>(startWindowWidth) / startWindowHeight;
+constexpr float smallestPlausibleMetres = 0.2f; // far smaller than a person
+constexpr float walkableMetres = 10;            // what a too small model becomes
+constexpr float framedShare = 0.9f;             // of the view's half angles the model may take
 
 struct PlaceOptions {
     float sizeMetres = 0; // the largest extent asked for; 0 keeps the file's size
