@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<Vec3> filterWithinCharts(const std::vector<Vec3>& values, const LumelSamples& samples,
-                                     const std::vector<int>& chartOfSample,
-                                     const std::vector<Vec3>& normals, int width, int height,
-                                     int threads) {
+void filterWithinCharts(const std::vector<Vec3>& values, std::vector<Vec3>& out,
+                        const LumelSamples& samples, const std::vector<int>& chartOfSample,
+                        const std::vector<Vec3>& normals, int width, int height, int threads) {
     constexpr int radius = 2;
     // Gaussian weights over the window, sigma about one lumel.
     float kernel[radius + 1];
     for (int d = 0; d <= radius; ++d)
         kernel[d] = std::exp(-0.5f * d * d / 1.2f);
-    std::vector<Vec3> out(values.size());
+    out.resize(values.size());
     const std::size_t count = samples.samples.size();
     constexpr std::size_t block = 1024;
     parallelFor((count + block - 1) / block, threads, [&](std::size_t b) {
@@ -38,5 +37,4 @@ std::vector<Vec3> filterWithinCharts(const std::vector<Vec3>& values, const Lume
             out[i] = weight > 0 ? sum * (1 / weight) : values[i];
         }
     });
-    return out;
 }

@@ -366,19 +366,20 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         }
     });
 
-    std::vector<Vec3> light(count);
+    // Two buffers take turns: a bounce's reflected light in `spare` makes the unfiltered
+    // indirect light in `light`, which the filter smooths into `spare`, added to the direct.
+    std::vector<Vec3> light(count), spare(count);
     auto settle = [&](const std::vector<Vec3>& indirect) {
         timed("filter", [&] {
-            std::vector<Vec3> smooth =
-                filterWithinCharts(indirect, baker.samples, baker.chartOf, baker.normal,
-                                   charts.width, charts.height, threads);
+            filterWithinCharts(indirect, spare, baker.samples, baker.chartOf, baker.normal,
+                               charts.width, charts.height, threads);
             parallelFor(blocks, threads,
-                        eachSample([&](std::size_t i) { light[i] = direct[i] + smooth[i]; }));
+                        eachSample([&](std::size_t i) { light[i] = direct[i] + spare[i]; }));
         });
     };
     settle(gathered);
-    std::vector<Vec3> reflected(bouncing ? count : 0), indirect(bouncing ? count : 0);
     for (int bounce = 0; bounce < options.bounces; ++bounce) {
+        std::vector<Vec3>& reflected = spare;
         parallelFor(blocks, threads, eachSample([&](std::size_t i) {
                         reflected[i] = mul(baker.materialOf(i).albedo, light[i]);
                     }));
@@ -388,10 +389,10 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 Vec3 sum{};
                 for (; hit < hitsEnd[i]; ++hit)
                     sum = sum + reflected[hits[b][hit]];
-                indirect[i] = gathered[i] + sum * (1.0f / n);
+                light[i] = gathered[i] + sum * (1.0f / n);
             }
         });
-        settle(indirect);
+        settle(light);
     }
 
     // Exposure from the lit surfaces, emitters left out.
@@ -411,6 +412,16 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     }
 
     counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
+    // Only the light and where it goes are needed from here on: the lightmap's texels take
+    // the memory of the rest.
+    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal})
+        std::vector<Vec3>().swap(*done);
+    std::vector<std::vector<std::int32_t>>().swap(hits);
+    std::vector<std::uint32_t>().swap(hitsEnd);
+    std::vector<int>().swap(baker.chartOf);
+    std::vector<std::int32_t>().swap(baker.samples.sampleOf);
+    std::vector<float>().swap(brightness);
+    baker.rays.reset();
 
     if (options.progress)
         options.progress("dilation", 0);

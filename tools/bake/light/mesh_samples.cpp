@@ -142,12 +142,24 @@ LumelSamples sampleLumels(const MeshCharts& charts, int threads) {
                 perBand[job].push_back(s);
     });
 
+    // The bands' samples in band order, gathered on all threads, each band's list freed once
+    // copied.
+    std::vector<std::size_t> first(perBand.size() + 1, 0);
+    for (std::size_t b = 0; b < perBand.size(); ++b)
+        first[b + 1] = first[b] + perBand[b].size();
     LumelSamples out;
-    out.sampleOf.assign(static_cast<std::size_t>(charts.width) * charts.height, -1);
-    for (const auto& list : perBand)
-        for (const LumelSample& s : list) {
-            out.sampleOf[s.lumel] = static_cast<std::int32_t>(out.samples.size());
-            out.samples.push_back(s);
+    out.samples.resize(first.back());
+    out.sampleOf.resize(static_cast<std::size_t>(charts.width) * charts.height);
+    parallelFor(static_cast<std::size_t>(charts.height), threads, [&](std::size_t y) {
+        std::fill_n(out.sampleOf.begin() + y * charts.width, charts.width, -1);
+    });
+    parallelFor(perBand.size(), threads, [&](std::size_t b) {
+        for (std::size_t k = 0; k < perBand[b].size(); ++k) {
+            const LumelSample& s = perBand[b][k];
+            out.samples[first[b] + k] = s;
+            out.sampleOf[s.lumel] = static_cast<std::int32_t>(first[b] + k);
         }
+        std::vector<LumelSample>().swap(perBand[b]);
+    });
     return out;
 }
