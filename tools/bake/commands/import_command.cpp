@@ -1,7 +1,7 @@
 #include "tools/bake/commands/import_command.h"
+#include "tools/bake/commands/bench_print.h"
 #include "tools/bake/core/file_path.h"
 #include "tools/bake/core/parallel.h"
-#include "tools/bake/core/peak_memory.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,19 +25,7 @@ void printBench(const ImportedBake& bake, int threads) {
                 t.prepare, t.layout, t.light, t.files, t.total);
     std::printf("%.2f M lumels/s lighting, %.2f M lumels/s overall\n",
                 bake.chartLumels() / t.light / 1e6, bake.chartLumels() / t.total / 1e6);
-    const auto rate = [](long long rays, double seconds) {
-        return seconds > 0 ? rays / seconds / 1e6 : 0.0;
-    };
-    std::printf("light stages:");
-    for (const LightFigures::Stage& stage : bake.light.stages)
-        if (stage.rays > 0)
-            std::printf(" %s %.2f M rays %.3f s %.1f Mrays/s;", stage.name, stage.rays / 1e6,
-                        stage.seconds, rate(stage.rays, stage.seconds));
-        else
-            std::printf(" %s %.3f s;", stage.name, stage.seconds);
-    std::printf("\nrays: %lld in %.3f s, %.1f Mrays/s\n", bake.light.rays, bake.light.seconds,
-                rate(bake.light.rays, bake.light.seconds));
-    std::printf("peak memory %.0f MB\n", peakMemoryBytes() / 1e6);
+    printLightFigures(bake.light);
 }
 
 } // namespace

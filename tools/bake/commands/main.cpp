@@ -1,4 +1,5 @@
 // quor-bake: writes the viewer's ten scene data files, or a scene folder from a model file.
+#include "tools/bake/commands/bench_print.h"
 #include "tools/bake/commands/import_command.h"
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/image/tga_write.h"
@@ -150,6 +151,7 @@ void printBench(const BakeOptions& options, const BakedScene& baked) {
                 "one thread\n",
                 baked.bakedLumels / t.lightmap / 1e6, baked.bakedLumels / t.total / 1e6,
                 100 * (threadCount(options.light.threads) == 1 ? 1.0 : t.serialShare()));
+    printLightFigures(baked.light);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tools/bake/light/hemisphere.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -23,6 +24,63 @@ Vec3 skyRadiance(const SceneModel& scene, Vec3 direction) {
     if (direction.y <= 0) // below the horizon: light thrown back by the ground
         return scene.bounceColor;
     return scene.skyColor * (0.55f + 0.45f * direction.y);
+}
+
+// Lumels' shadow and sky rays in one bundle, with what each ray brings: a shadow ray its
+// light's share where nothing is in the way, a sky ray the sky's radiance along it.
+struct LumelRays {
+    RayBundle bundle;
+    std::vector<Vec3> brings;
+};
+
+// Appends a lumel's rays: shadow rays for the lights it may see, then n sky rays. Returns the
+// shadow rays' count.
+int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+                 Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
+                 std::span<const int> lights) {
+    constexpr float tMin = 0.01f;
+    Vec3 origin = point + normal * settings.normalOffset;
+    int shadowRays = 0;
+    for (int id : lights) {
+        const PointLight& light = scene.lights[id];
+        Vec3 toLight = light.position - origin;
+        float distance = length(toLight);
+        if (distance >= light.range || distance <= 0)
+            continue;
+        Vec3 direction = toLight * (1.0f / distance);
+        float lambert = dot(normal, direction);
+        if (lambert <= 0)
+            continue;
+        float falloff =
+            light.intensity / (distance * distance) * rangeWindow(distance, light.range);
+        out.bundle.add(origin, direction, tMin, distance - tMin);
+        out.brings.push_back(light.color * (lambert * falloff));
+        ++shadowRays;
+    }
+    // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
+    const int n = std::max(settings.skyRays, 1);
+    float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
+    for (int k = 0; k < n; ++k) {
+        const Vec3 direction = hemisphereDirection(k, n, r1, r2, sAxis, tAxis, normal);
+        out.bundle.add(origin, direction, tMin, skyRayLength);
+        out.brings.push_back(skyRadiance(scene, direction));
+    }
+    return shadowRays;
+}
+
+// The light of the lumel whose rays start at `first`, after the bundle is traced; summed in
+// ray order.
+Vec3 lumelLight(const LumelRays& rays, std::size_t first, int shadowRays, const SceneModel& scene,
+                const BakeSettings& settings) {
+    Vec3 sum{}, sky{};
+    std::size_t k = first;
+    for (int i = 0; i < shadowRays; ++i, ++k)
+        if (!rays.bundle.blocked(k))
+            sum = sum + rays.brings[k];
+    const int n = std::max(settings.skyRays, 1);
+    for (int i = 0; i < n; ++i, ++k)
+        sky = sky + (rays.bundle.blocked(k) ? scene.bounceColor : rays.brings[k]);
+    return sum + sky * (1.0f / n);
 }
 
 } // namespace
@@ -60,42 +118,11 @@ std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float
 Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
              std::span<const int> lights) {
-    constexpr float tMin = 0.01f;
-    Vec3 origin = point + normal * settings.normalOffset;
-    Vec3 sum{};
-    for (int id : lights) {
-        const PointLight& light = scene.lights[id];
-        Vec3 toLight = light.position - origin;
-        float distance = length(toLight);
-        if (distance >= light.range || distance <= 0)
-            continue;
-        Vec3 direction = toLight * (1.0f / distance);
-        float lambert = dot(normal, direction);
-        if (lambert <= 0 || rays.occluded(origin, direction, tMin, distance - tMin))
-            continue;
-        float falloff =
-            light.intensity / (distance * distance) * rangeWindow(distance, light.range);
-        sum = sum + light.color * (lambert * falloff);
-    }
-    // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
-    const int n = std::max(settings.skyRays, 1);
-    float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
-    Vec3 sky{};
-    // Traced a packet at a time; summed in ray order.
-    constexpr int packet = 8;
-    for (int first = 0; first < n; first += packet) {
-        const int count = std::min(packet, n - first);
-        Vec3 directions[packet];
-        for (int i = 0; i < count; ++i) {
-            const int k = first + i;
-            directions[i] = hemisphereDirection(k, n, r1, r2, sAxis, tAxis, normal);
-        }
-        bool blocked[packet];
-        rays.occluded(origin, directions, count, tMin, skyRayLength, blocked);
-        for (int i = 0; i < count; ++i)
-            sky = sky + (blocked[i] ? scene.bounceColor : skyRadiance(scene, directions[i]));
-    }
-    return sum + sky * (1.0f / n);
+    LumelRays traced;
+    const int shadowRays =
+        addLumelRays(traced, scene, point, sAxis, tAxis, normal, seed, settings, lights);
+    rays.occluded(traced.bundle);
+    return lumelLight(traced, 0, shadowRays, scene, settings);
 }
 
 bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample) {
@@ -122,7 +149,7 @@ bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sam
 }
 
 LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
-                            const BakeSettings& settings) {
+                            const BakeSettings& settings, long long* traced) {
     LightmapTexels texels;
     texels.width = atlas.width;
     texels.height = atlas.height;
@@ -143,10 +170,33 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
         for (int j = 0; j < chartLumelsT(scene.faces[f], atlas.lumelSize); ++j)
             jobs.push_back({static_cast<int>(f), j});
 
+    // A row's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.
+    std::atomic<long long> count{0};
     parallelFor(jobs.size(), settings.threads, [&](std::size_t k) {
         const Face& face = scene.faces[jobs[k].chart];
         const ChartRect& r = atlas.charts[jobs[k].chart];
         int j = jobs[k].row;
+        struct Lumel {
+            int i;
+            std::size_t first;
+            int shadowRays;
+        };
+        constexpr std::size_t bundleLumels = 64;
+        std::vector<Lumel> lumels;
+        LumelRays traced;
+        auto trace = [&] {
+            rays.occluded(traced.bundle);
+            count += static_cast<long long>(traced.bundle.size());
+            for (const Lumel& lumel : lumels) {
+                int x = r.x + chartPadding + lumel.i, y = r.y + chartPadding + j;
+                texels.at(x, y) =
+                    lumelLight(traced, lumel.first, lumel.shadowRays, scene, settings);
+                texels.stateAt(x, y) = lumelBaked;
+            }
+            lumels.clear();
+            traced.bundle.clear();
+            traced.brings.clear();
+        };
         for (int i = 0; i < chartLumelsS(face, atlas.lumelSize); ++i) {
             Vec2 sample;
             if (!lumelSamplePoint(face, i, j, atlas.lumelSize, sample))
@@ -154,11 +204,18 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
             std::uint32_t seed = mix(
                 static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
                 mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU + static_cast<std::uint32_t>(j)));
-            int x = r.x + chartPadding + i, y = r.y + chartPadding + j;
-            texels.at(x, y) = lightAt(scene, rays, facePoint(face, sample), face.sAxis, face.tAxis,
-                                      face.normal, seed, settings, reaching[jobs[k].chart]);
-            texels.stateAt(x, y) = lumelBaked;
+            const std::size_t first = traced.bundle.size();
+            lumels.push_back(
+                {i, first,
+                 addLumelRays(traced, scene, facePoint(face, sample), face.sAxis, face.tAxis,
+                              face.normal, seed, settings, reaching[jobs[k].chart])});
+            if (lumels.size() == bundleLumels)
+                trace();
         }
+        if (!lumels.empty())
+            trace();
     });
+    if (traced)
+        *traced = count;
     return texels;
 }

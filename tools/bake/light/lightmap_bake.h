@@ -52,9 +52,10 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
 // of the face: no other light adds to a lumel of it.
 std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset);
 
-// Bakes every lumel whose square touches its face; other lumels stay lumelEmpty.
+// Bakes every lumel whose square touches its face; other lumels stay lumelEmpty. traced, if
+// given, gets the rays traced.
 LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
-                            const BakeSettings& settings);
+                            const BakeSettings& settings, long long* traced = nullptr);
 
 // Where lumel (i, j) of a face's chart of the given lumel size is sampled; false when the
 // lumel lies off the face.

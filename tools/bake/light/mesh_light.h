@@ -4,10 +4,10 @@
 
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/image/image.h"
+#include "tools/bake/light/light_figures.h"
 #include "tools/bake/model/mesh.h"
 
 #include <functional>
-#include <vector>
 
 // Today's sun, seen from the place: behind the start position, high on the left.
 constexpr float defaultSunAzimuth = 210.0f;
@@ -23,18 +23,6 @@ struct MeshLightOptions {
     int threads = 0;         // 0: one per processor; the bytes do not depend on it
     // Called on the calling thread with the stage's name and the share of it done.
     std::function<void(const char* stage, double fraction)> progress;
-};
-
-// What the light stage traced and how long it took, stage by stage and whole.
-struct LightFigures {
-    struct Stage {
-        const char* name;
-        long long rays;
-        double seconds;
-    };
-    std::vector<Stage> stages; // in the order run; a bounce is one stage each
-    long long rays = 0;
-    double seconds = 0; // the whole light stage, from the samples to the dilated lightmap
 };
 
 // The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in

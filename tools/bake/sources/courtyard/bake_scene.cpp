@@ -29,7 +29,8 @@ BakedScene bakeScene(const BakeOptions& options) {
     RayScene rays(baked.triangles, threads);
     baked.timings.rays = secondsSince(start);
     start = Clock::now();
-    LightmapTexels texels = bakeLightmap(baked.model, rays, baked.atlas, options.light);
+    long long traced = 0;
+    LightmapTexels texels = bakeLightmap(baked.model, rays, baked.atlas, options.light, &traced);
     baked.timings.lightmap = secondsSince(start);
 
     start = Clock::now();
@@ -39,6 +40,11 @@ BakedScene bakeScene(const BakeOptions& options) {
     baked.files.lightmap.height = texels.height;
     baked.files.lightmap.rgb = encodeLightmap(texels, threads);
     baked.timings.dilate = secondsSince(start);
+    const BakeTimings& t = baked.timings;
+    baked.light.stages = {
+        {"ray scene", 0, t.rays}, {"lumels", traced, t.lightmap}, {"dilation", 0, t.dilate}};
+    baked.light.rays = traced;
+    baked.light.seconds = t.rays + t.lightmap + t.dilate;
     baked.bakedLumels =
         static_cast<int>(std::count(texels.state.begin(), texels.state.end(), lumelBaked));
     baked.texels = std::move(texels);

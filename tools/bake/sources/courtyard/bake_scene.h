@@ -1,6 +1,7 @@
 // The whole bake: model the place, pack charts, bake and dilate the lightmap, make the files.
 #pragma once
 
+#include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/scene_files/scene_files.h"
 
@@ -28,6 +29,7 @@ struct BakedScene {
     int bakedLumels = 0;   // lumels sampled on a face
     double atlasFill = 0;  // share of the atlas inside padded charts
     BakeTimings timings;
+    LightFigures light; // the rays of the light stage
 };
 
 BakedScene bakeScene(const BakeOptions& options);

@@ -1,0 +1,8 @@
+// The lines of --bench that both kinds of bake print alike.
+#pragma once
+
+#include "tools/bake/light/light_figures.h"
+
+// Each light stage's rays and time, "rays: N in S s, R Mrays/s" for the whole light stage,
+// and the process's peak memory.
+void printLightFigures(const LightFigures& light);
