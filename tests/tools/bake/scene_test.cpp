@@ -24,8 +24,7 @@ const BakedScene& scene() {
 }
 
 const RayScene& rays() {
-    static const RayScene tree(scene().triangles);
-    return tree;
+    return *scene().rays;
 }
 
 enum class Seen { nothing, front, back };

@@ -26,11 +26,12 @@ BakedScene bakeScene(const BakeOptions& options) {
     baked.timings.textures = secondsSince(start);
 
     start = Clock::now();
-    RayScene rays(baked.triangles, threads);
+    baked.rays = std::make_shared<const RayScene>(baked.triangles, threads);
     baked.timings.rays = secondsSince(start);
     start = Clock::now();
     long long traced = 0;
-    LightmapTexels texels = bakeLightmap(baked.model, rays, baked.atlas, options.light, &traced);
+    LightmapTexels texels =
+        bakeLightmap(baked.model, *baked.rays, baked.atlas, options.light, &traced);
     baked.timings.lightmap = secondsSince(start);
 
     start = Clock::now();

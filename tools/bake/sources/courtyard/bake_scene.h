@@ -5,6 +5,8 @@
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/scene_files/scene_files.h"
 
+#include <memory>
+
 struct BakeOptions {
     int scale = 1; // n x n copies of the place
     BakeSettings light;
@@ -23,6 +25,7 @@ struct BakeTimings {
 struct BakedScene {
     SceneModel model;
     std::vector<Triangle> triangles;
+    std::shared_ptr<const RayScene> rays; // the light's, kept for the preview and the icons
     AtlasLayout atlas;
     SceneFiles files;
     LightmapTexels texels; // linear light after dilation, with each lumel's state

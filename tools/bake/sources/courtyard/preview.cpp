@@ -65,7 +65,7 @@ bool seesBackFace(const BakedScene& baked, const RayScene& rays, Vec3 origin, Ve
 }
 
 RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewStats& stats) {
-    RayScene rays(baked.triangles);
+    const RayScene& rays = *baked.rays;
     RgbImage image;
     image.width = view.width;
     image.height = view.height;
