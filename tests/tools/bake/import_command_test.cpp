@@ -219,7 +219,7 @@ TEST(ImportCommand, OptionsAreChecked) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
-// --bench tells the rays of the light stage and the memory the bake took.
+// --bench tells the stages' times, the rays of the light stage and the memory the bake took.
 TEST(ImportCommand, BenchTellsRaysAndPeakMemory) {
     ScratchFolder dir;
     writeText(dir.file("box.obj"), objBoxes({{{0, 0, 0}, {1, 1, 1}}}, ""));
@@ -234,6 +234,12 @@ TEST(ImportCommand, BenchTellsRaysAndPeakMemory) {
     // The seconds are told to a thousandth.
     EXPECT_NEAR(rate, rays / seconds / 1e6, rate * (0.0006 / seconds + 0.01) + 0.1);
     EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(sky [0-9.]+ M rays [0-9.]+ s)")))
+        << run.output;
+    EXPECT_TRUE(std::regex_search(
+        run.output,
+        std::regex(
+            R"(\nimport and textures [0-9.]+ s, layout [0-9.]+ s, light [0-9.]+ s, )"
+            R"(files [0-9.]+ s, total [0-9.]+ s\n[0-9.]+% of the wall time on one thread\n)")))
         << run.output;
     ASSERT_TRUE(std::regex_search(run.output, m, std::regex(R"(peak memory (\d+) MB)")))
         << run.output;

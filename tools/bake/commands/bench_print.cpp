@@ -1,8 +1,17 @@
 #include "tools/bake/commands/bench_print.h"
 
+#include "tools/bake/core/parallel.h"
 #include "tools/bake/core/peak_memory.h"
 
 #include <cstdio>
+
+void printStageTimes(const StageTimes& times, int threads) {
+    for (const StageTimes::Stage& stage : times.stages())
+        std::printf("%s %.3f s, ", stage.name.c_str(), stage.seconds);
+    std::printf("total %.3f s\n", times.total());
+    std::printf("%.1f%% of the wall time on one thread\n",
+                100 * (threadCount(threads) == 1 ? 1.0 : times.serialShare()));
+}
 
 void printLightFigures(const LightFigures& light) {
     const auto rate = [](long long rays, double seconds) {

@@ -11,7 +11,6 @@
 namespace {
 
 void printBench(const ImportedBake& bake, int threads) {
-    const ImportTimings& t = bake.timings;
     const MeshCharts& c = bake.charts;
     std::printf("%zu vertices, %zu triangles (%zu in the file), %zu base textures, %d threads\n",
                 bake.model.scene.triangles.size() * 3, bake.model.scene.triangles.size(),
@@ -20,11 +19,11 @@ void printBench(const ImportedBake& bake, int threads) {
                 "charts\n",
                 c.width, c.height, c.lumelSize * bake.model.scene.metresPerUnit, c.chartCount,
                 100 * c.fill, bake.chartLumels());
-    std::printf("import and textures %.3f s, layout %.3f s, light %.3f s, files %.3f s, total "
-                "%.3f s\n",
-                t.prepare, t.layout, t.light, t.files, t.total);
+    const StageTimes& t = bake.timings;
+    printStageTimes(t, threads);
     std::printf("%.2f M lumels/s lighting, %.2f M lumels/s overall\n",
-                bake.chartLumels() / t.light / 1e6, bake.chartLumels() / t.total / 1e6);
+                bake.chartLumels() / t.seconds("light") / 1e6,
+                bake.chartLumels() / t.total() / 1e6);
     printLightFigures(bake.light);
 }
 
@@ -76,7 +75,7 @@ int runImport(const ImportCommand& command) {
             std::fflush(stdout);
             const ImportedBake bake = bakeImported(command.model, serial, log);
             printBench(bake, 1);
-            oneThread = bake.timings.total;
+            oneThread = bake.timings.total();
             std::printf("-- on %d threads\n", threadCount(command.options.import.threads));
             std::fflush(stdout);
         }
@@ -97,7 +96,7 @@ int runImport(const ImportCommand& command) {
         if (command.compare)
             std::printf("%d threads: %.2f times as fast as 1 thread\n",
                         threadCount(command.options.import.threads),
-                        oneThread / bake.timings.total);
+                        oneThread / bake.timings.total());
     } catch (const std::bad_alloc&) {
         return outOfMemory("");
     } catch (const std::system_error& e) {

@@ -20,20 +20,17 @@
 namespace {
 
 void printBench(const BakeOptions& options, const BakedScene& baked) {
-    const BakeTimings& t = baked.timings;
     std::printf("scale %d: %zu vertices, %zu triangles, %zu charts\n", options.scale,
                 baked.files.vertices.size(), baked.triangles.size(), baked.model.faces.size());
     std::printf("lightmap %d x %d, lumel size %g, fill %.1f%%, %d lumels baked, %d sky rays, "
                 "%zu lights\n",
                 baked.atlas.width, baked.atlas.height, baked.atlas.lumelSize, 100 * baked.atlasFill,
                 baked.bakedLumels, options.light.skyRays, baked.model.lights.size());
-    std::printf("model %.3f s, textures %.3f s, rays %.3f s, lightmap %.3f s, dilation %.3f s, "
-                "total %.3f s\n",
-                t.model, t.textures, t.rays, t.lightmap, t.dilate, t.total);
-    std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall, %.1f%% of the wall time on "
-                "one thread\n",
-                baked.bakedLumels / t.lightmap / 1e6, baked.bakedLumels / t.total / 1e6,
-                100 * (threadCount(options.light.threads) == 1 ? 1.0 : t.serialShare()));
+    const StageTimes& t = baked.timings;
+    printStageTimes(t, options.light.threads);
+    std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall\n",
+                baked.bakedLumels / t.seconds("lightmap") / 1e6,
+                baked.bakedLumels / t.total() / 1e6);
     printLightFigures(baked.light);
 }
 
@@ -71,7 +68,7 @@ int main(int argc, char** argv) {
             std::printf("-- on 1 thread\n");
             BakedScene baked = bakeScene(serial);
             printBench(serial, baked);
-            oneThread = baked.timings.total;
+            oneThread = baked.timings.total();
             std::printf("-- on %d threads\n", threadCount(options.light.threads));
         }
         BakedScene baked = bakeScene(options);
@@ -90,7 +87,7 @@ int main(int argc, char** argv) {
             printBench(options, baked);
         if (compare)
             std::printf("%d threads: %.2f times as fast as 1 thread\n",
-                        threadCount(options.light.threads), oneThread / baked.timings.total);
+                        threadCount(options.light.threads), oneThread / baked.timings.total());
         if (!preview.empty()) {
             PreviewStats stats;
             RgbImage image = renderPreview(baked, startView(), stats);

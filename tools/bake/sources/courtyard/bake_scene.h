@@ -1,6 +1,7 @@
 // The whole bake: model the place, pack charts, bake and dilate the lightmap, make the files.
 #pragma once
 
+#include "tools/bake/core/timing.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/scene_files/scene_files.h"
@@ -12,16 +13,6 @@ struct BakeOptions {
     BakeSettings light;
 };
 
-// Seconds of wall-clock time. Textures, rays (the ray scene's build), lightmap and dilate
-// (with the fill and the encoding) run on all threads; the rest of total runs on one.
-struct BakeTimings {
-    double model = 0, textures = 0, rays = 0, lightmap = 0, dilate = 0;
-    double total = 0;
-    double serialShare() const {
-        return total > 0 ? (total - textures - rays - lightmap - dilate) / total : 0;
-    }
-};
-
 struct BakedScene {
     SceneModel model;
     std::vector<Triangle> triangles;
@@ -31,8 +22,8 @@ struct BakedScene {
     LightmapTexels texels; // linear light after dilation, with each lumel's state
     int bakedLumels = 0;   // lumels sampled on a face
     double atlasFill = 0;  // share of the atlas inside padded charts
-    BakeTimings timings;
-    LightFigures light; // the rays of the light stage
+    StageTimes timings;    // model (on one thread), textures, rays, lightmap, dilation
+    LightFigures light;    // the rays of the light stage
 };
 
 BakedScene bakeScene(const BakeOptions& options);

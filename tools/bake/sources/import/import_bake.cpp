@@ -1,17 +1,12 @@
 #include "tools/bake/sources/import/import_bake.h"
 #include "tools/bake/core/timing.h"
 
-#include <chrono>
-
 ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options, BakeLog& log) {
-    using Clock = std::chrono::steady_clock;
     ImportedBake bake;
-    const auto begin = Clock::now();
-    auto start = begin;
+    StageTimes& t = bake.timings;
     bake.model = prepareModel(path, options.import, log);
-    bake.timings.prepare = secondsSince(start);
+    t.lap("import and textures", true); // Assimp reads on one thread
 
-    start = Clock::now();
     log.progress("lightmap layout", 0);
     ChartOptions charts;
     charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
@@ -20,21 +15,19 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     } catch (const std::runtime_error& e) {
         throw ImportError(path + ": " + e.what());
     }
-    bake.timings.layout = secondsSince(start);
+    t.lap("layout", true);
 
-    start = Clock::now();
     MeshLightOptions light = options.light;
     light.threads = options.import.threads;
     light.progress = [&log](const char* stage, double fraction) { log.progress(stage, fraction); };
     const RgbImage lightmap = bakeMeshLightmap(bake.model.scene, bake.charts, light, &bake.light);
-    bake.timings.light = secondsSince(start);
+    t.lap("light");
 
-    start = Clock::now();
     log.progress("scene files", 0);
     bake.files =
         importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap);
-    bake.timings.files = secondsSince(start);
-    bake.timings.total = secondsSince(begin);
+    t.lap("files");
+    t.finish();
     log.finish();
     return bake;
 }

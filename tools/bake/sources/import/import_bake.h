@@ -4,6 +4,7 @@
 
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/bake_log.h"
+#include "tools/bake/core/timing.h"
 #include "tools/bake/light/mesh_light.h"
 #include "tools/bake/sources/import/import_files.h"
 #include "tools/bake/sources/import/model_import.h"
@@ -15,15 +16,11 @@ struct ImportBakeOptions {
 };
 
 // Seconds of wall-clock time per stage.
-struct ImportTimings {
-    double prepare = 0, layout = 0, light = 0, files = 0, total = 0;
-};
-
 struct ImportedBake {
     PreparedModel model;
     MeshCharts charts;
     std::vector<NamedFile> files;
-    ImportTimings timings;
+    StageTimes timings; // import and textures, layout, light, files
     LightFigures light; // the rays of the light stage
     double chartLumels() const { return charts.fill * charts.width * charts.height; }
 };
