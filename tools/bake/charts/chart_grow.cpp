@@ -1,5 +1,7 @@
 #include "tools/bake/charts/chart_grow.h"
 
+#include "tools/bake/core/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -337,9 +339,11 @@ class OverlapGrid {
 
 // Flattens one group along its mean normal, taking triangles outwards from the first while
 // they keep their facing and overlap nothing taken; the rest is returned for charts of its own.
+// Only the group's own entries of inGroup are read or written (groupOf tells them), so groups
+// can be flattened side by side.
 std::vector<int> flattenGroup(const std::vector<MeshTriangle>& triangles, const Mesh& mesh,
-                              const std::vector<int>& group, std::vector<int>& inGroup, int mark,
-                              FlatChart& chart) {
+                              const std::vector<int>& groupOf, const std::vector<int>& group,
+                              std::vector<int>& inGroup, int mark, FlatChart& chart) {
     Vec3 sum{};
     float edge = 0;
     for (int t : group) {
@@ -381,7 +385,7 @@ std::vector<int> flattenGroup(const std::vector<MeshTriangle>& triangles, const 
         taken.push_back(t);
         flat.push_back(f);
         for (int m : mesh.neighbours(t))
-            if (inGroup[m] == mark) {
+            if (groupOf[m] == groupOf[t] && inGroup[m] == mark) {
                 inGroup[m] = mark + 1;
                 queue.push_back(m);
             }
@@ -461,7 +465,7 @@ Vec3 frontNormal(const MeshTriangle& triangle) {
     return cross(triangle.p[2] - triangle.p[0], triangle.p[1] - triangle.p[0]);
 }
 
-std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles) {
+std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles, int threads) {
     const Mesh mesh = buildMesh(triangles);
     const std::vector<int> chartOf = groupTriangles(mesh);
     int groups = 0;
@@ -475,22 +479,26 @@ std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles) {
         std::stable_sort(group.begin(), group.end(),
                          [&](int a, int b) { return mesh.area[a] > mesh.area[b]; });
 
-    std::vector<FlatChart> charts;
+    // Each group on a thread of its own, its charts kept in order; all in group order.
+    std::vector<std::vector<FlatChart>> chartsOf(groups);
     std::vector<int> inGroup(triangles.size(), -1);
-    int mark = 0;
-    // One chart from the group's first triangle outwards; what it could not take is returned.
-    auto chartFrom = [&](const std::vector<int>& group) {
-        mark += 2;
-        for (int t : group)
-            inGroup[t] = mark;
-        FlatChart chart;
-        std::vector<int> rest = flattenGroup(triangles, mesh, group, inGroup, mark, chart);
-        fitRectangle(chart);
-        charts.push_back(std::move(chart));
-        return rest;
-    };
-    for (std::vector<int>& group : members) {
-        std::vector<int> pending = std::move(group);
+    parallelFor(members.size(), threads, [&](std::size_t g) {
+        std::vector<FlatChart>& charts = chartsOf[g];
+        int mark = 0;
+        // One chart from the group's first triangle outwards; what it could not take is
+        // returned.
+        auto chartFrom = [&](const std::vector<int>& group) {
+            mark += 2;
+            for (int t : group)
+                inGroup[t] = mark;
+            FlatChart chart;
+            std::vector<int> rest =
+                flattenGroup(triangles, mesh, chartOf, group, inGroup, mark, chart);
+            fitRectangle(chart);
+            charts.push_back(std::move(chart));
+            return rest;
+        };
+        std::vector<int> pending = std::move(members[g]);
         for (int pass = 0; !pending.empty(); ++pass) {
             // Each pass reads all that is left, so a group that splits again and again (copies
             // of one triangle, layers that overlap once flattened) would take time growing with
@@ -505,6 +513,10 @@ std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles) {
                              [&](int a, int b) { return mesh.area[a] > mesh.area[b]; });
             pending = std::move(rest);
         }
-    }
+    });
+    std::vector<FlatChart> charts;
+    for (std::vector<FlatChart>& some : chartsOf)
+        for (FlatChart& chart : some)
+            charts.push_back(std::move(chart));
     return charts;
 }

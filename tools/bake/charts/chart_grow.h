@@ -21,4 +21,4 @@ void fitRectangle(FlatChart& chart);
 
 // Every input triangle lands in exactly one chart; within a chart no two triangles overlap,
 // and every triangle keeps its facing. Charts are wider than tall.
-std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles);
+std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles, int threads = 0);

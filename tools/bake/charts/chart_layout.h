@@ -13,6 +13,7 @@ constexpr int meshChartPadding = 2;
 struct ChartOptions {
     float lumelSize = 0; // viewer units per lumel; 0 chooses it from the surface area
     int maxAtlasSize = 8192;
+    int threads = 0; // 0: one per processor; the charts do not depend on it
 };
 
 struct MeshCharts {

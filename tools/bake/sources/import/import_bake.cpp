@@ -10,6 +10,7 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     log.progress("lightmap layout", 0);
     ChartOptions charts;
     charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
+    charts.threads = options.import.threads;
     try {
         bake.charts = layoutCharts(bake.model.scene.triangles, charts);
     } catch (const std::runtime_error& e) {
