@@ -79,33 +79,6 @@ bool RayScene::occluded(Vec3 origin, Vec3 direction, float tMin, float tMax) con
     return r.tfar < 0;
 }
 
-void RayScene::occluded(Vec3 origin, const Vec3* directions, int count, float tMin, float tMax,
-                        bool* blocked) const {
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
-    for (int first = 0; first < count; first += 8) {
-        alignas(32) int valid[8];
-        alignas(32) RTCRay8 rays{};
-        for (int k = 0; k < 8; ++k) {
-            int i = first + k;
-            valid[k] = i < count ? -1 : 0;
-            Vec3 d = directions[i < count ? i : first];
-            rays.org_x[k] = origin.x;
-            rays.org_y[k] = origin.y;
-            rays.org_z[k] = origin.z;
-            rays.dir_x[k] = d.x;
-            rays.dir_y[k] = d.y;
-            rays.dir_z[k] = d.z;
-            rays.tnear[k] = tMin;
-            rays.tfar[k] = tMax;
-            rays.mask[k] = ~0u;
-        }
-        rtcOccluded8(valid, scene_, &context, &rays);
-        for (int k = 0; k < 8 && first + k < count; ++k)
-            blocked[first + k] = rays.tfar[k] < 0;
-    }
-}
-
 RayHit RayScene::nearest(Vec3 origin, Vec3 direction, float tMin) const {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);

@@ -46,9 +46,6 @@ class RayScene {
 
     // True when any triangle (either side) lies on the ray between tMin and tMax.
     bool occluded(Vec3 origin, Vec3 direction, float tMin, float tMax) const;
-    // The same for rays from one origin, traced eight at a time; blocked[k] answers ray k.
-    void occluded(Vec3 origin, const Vec3* directions, int count, float tMin, float tMax,
-                  bool* blocked) const;
     // The nearest triangle (either side) on the ray beyond tMin.
     RayHit nearest(Vec3 origin, Vec3 direction, float tMin) const;
     // Each ray of the bundle at once: its nearest triangle, or whether it is blocked.
