@@ -78,10 +78,7 @@ int main(int argc, char** argv) {
                         baked.atlas.lumelSize, defaultLumelSize, maxAtlasSize, maxAtlasSize);
         if (write) {
             stage = "writing the scene folder";
-            std::vector<NamedFile> files;
-            for (auto& [name, bytes] : fileContents(baked.files))
-                files.push_back({std::move(name), std::move(bytes)});
-            writeSceneFolder(folder, files);
+            writeSceneFolder(folder, fileContents(baked.files));
         }
         if (bench)
             printBench(options, baked);

@@ -2,6 +2,7 @@
 
 #include "scene/file_names.h"
 #include "tools/bake/image/tga_write.h"
+#include "tools/bake/scene_files/scene_folder_names.h"
 
 #include <bit>
 #include <cstring>
@@ -39,23 +40,32 @@ template <typename T> std::vector<std::uint8_t> rawBytes(const std::vector<T>& r
 
 } // namespace
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
-recordFileContents(const SceneFiles& files) {
-    return {
-        {verticesFile, rawBytes(files.vertices)},     {normalsFile, rawBytes(files.normals)},
-        {texCoordsFile, rawBytes(files.texCoords)},   {textureIdFile, rawBytes(files.textureIds)},
-        {texCoords2File, rawBytes(files.texCoords2)}, {texture2IdFile, rawBytes(files.texture2Ids)},
+std::vector<NamedFile> sceneFolderFiles(const SceneFiles& records,
+                                        const std::vector<NamedImage>& textures, bool listTextures,
+                                        const RgbImage& lightmap) {
+    std::vector<NamedFile> files{
+        {verticesFile, rawBytes(records.vertices)},
+        {normalsFile, rawBytes(records.normals)},
+        {texCoordsFile, rawBytes(records.texCoords)},
+        {textureIdFile, rawBytes(records.textureIds)},
+        {texCoords2File, rawBytes(records.texCoords2)},
+        {texture2IdFile, rawBytes(records.texture2Ids)},
     };
+    std::string list;
+    for (const NamedImage& texture : textures) {
+        files.push_back({texture.fileName, encodeTga(*texture.image)});
+        list += texture.fileName + "\n";
+    }
+    if (listTextures)
+        files.push_back({texturesListFile, std::vector<std::uint8_t>(list.begin(), list.end())});
+    files.push_back({lightmapFile, encodeTga(lightmap)});
+    return files;
 }
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
-fileContents(const SceneFiles& files) {
-    auto contents = recordFileContents(files);
-    contents.insert(contents.end(), {
-                                        {wallTextureFile, encodeTga(files.wall)},
-                                        {groundTextureFile, encodeTga(files.ground)},
-                                        {roofTextureFile, encodeTga(files.roof)},
-                                        {lightmapFile, encodeTga(files.lightmap)},
-                                    });
-    return contents;
+std::vector<NamedFile> fileContents(const SceneFiles& files) {
+    return sceneFolderFiles(files,
+                            {{wallTextureFile, &files.wall},
+                             {groundTextureFile, &files.ground},
+                             {roofTextureFile, &files.roof}},
+                            false, files.lightmap);
 }

@@ -1,14 +1,14 @@
-// The ten data files that the viewer reads, as records and images, and writing them.
+// The data files that the viewer reads, as records and images, and their bytes.
 #pragma once
 
 #include "scene/types.h"
 #include "tools/bake/charts/atlas_pack.h"
 #include "tools/bake/image/image.h"
 #include "tools/bake/model/triangles.h"
+#include "tools/bake/scene_files/scene_folder.h"
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct TexCoord {
@@ -29,9 +29,18 @@ struct SceneFiles {
 void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
                        const std::vector<Face>& faces, const AtlasLayout& atlas);
 
-// The six record files' names and exact bytes (little-endian records).
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
-recordFileContents(const SceneFiles& files);
-// Every file's name and exact bytes (little-endian records, TGA images).
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
-fileContents(const SceneFiles& files);
+// A base texture as the scene folder holds it.
+struct NamedImage {
+    std::string fileName;
+    const RgbImage* image;
+};
+
+// The files of a scene folder with their exact bytes (little-endian records, TGA images), in
+// the order written; every bake's list is made here: the six geometry files, the base
+// textures by texture id, their list (Textures.txt) where they have names of their own, the
+// lightmap.
+std::vector<NamedFile> sceneFolderFiles(const SceneFiles& records,
+                                        const std::vector<NamedImage>& textures, bool listTextures,
+                                        const RgbImage& lightmap);
+// The standard scene's ten files: its own wall, ground, roof and lightmap images.
+std::vector<NamedFile> fileContents(const SceneFiles& files);

@@ -1,7 +1,5 @@
 #include "tools/bake/sources/import/import_files.h"
 
-#include "scene/file_names.h"
-#include "tools/bake/image/tga_write.h"
 #include "tools/bake/scene_files/scene_files.h"
 
 #include <algorithm>
@@ -31,13 +29,8 @@ std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
             f.texture2Ids.push_back(0);
         }
     }
-    std::vector<NamedFile> files;
-    for (auto& [name, bytes] : recordFileContents(f))
-        files.push_back({std::move(name), std::move(bytes)});
+    std::vector<NamedImage> named;
     for (const ModelTexture& t : textures)
-        files.push_back({t.fileName, encodeTga(t.image)});
-    const std::string list = texturesList(textures);
-    files.push_back({"Textures.txt", std::vector<std::uint8_t>(list.begin(), list.end())});
-    files.push_back({lightmapFile, encodeTga(lightmap)});
-    return files;
+        named.push_back({t.fileName, &t.image});
+    return sceneFolderFiles(f, named, true, lightmap);
 }
