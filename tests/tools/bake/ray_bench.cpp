@@ -48,10 +48,8 @@ Rays sampleRays(const ImportedScene& scene, const MeshCharts& charts, int thread
 
 // Ray k of sample i, as the bake makes it.
 Vec3 direction(const Rays& rays, std::size_t i, int k) {
-    const std::uint32_t seed = rays.seeds[i];
     const Frame frame = frameAround(rays.normals[i]);
-    return hemisphereDirection(k, raysPerSample, unitFloat(mix(seed)),
-                               unitFloat(mix(seed ^ 0x9e3779b9U)), frame.s, frame.t,
+    return hemisphereDirection(k, raysPerSample, hemisphereTurn(rays.seeds[i]), frame.s, frame.t,
                                rays.normals[i]);
 }
 

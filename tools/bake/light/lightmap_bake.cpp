@@ -20,12 +20,6 @@ float rangeWindow(float distance, float range) {
     return w * w;
 }
 
-Vec3 skyRadiance(const SceneModel& scene, Vec3 direction) {
-    if (direction.y <= 0) // below the horizon: light thrown back by the ground
-        return scene.bounceColor;
-    return scene.skyColor * (0.55f + 0.45f * direction.y);
-}
-
 // Lumels' shadow and sky rays in one bundle, with what each ray brings: a shadow ray its
 // light's share where nothing is in the way, a sky ray the sky's radiance along it.
 struct LumelRays {
@@ -59,11 +53,11 @@ int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis
     }
     // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
     const int n = std::max(settings.skyRays, 1);
-    float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
+    const HemisphereTurn turn = hemisphereTurn(seed);
     for (int k = 0; k < n; ++k) {
-        const Vec3 direction = hemisphereDirection(k, n, r1, r2, sAxis, tAxis, normal);
+        const Vec3 direction = hemisphereDirection(k, n, turn, sAxis, tAxis, normal);
         out.bundle.add(origin, direction, tMin, skyRayLength);
-        out.brings.push_back(skyRadiance(scene, direction));
+        out.brings.push_back(skyRadiance(scene.sky, direction));
     }
     return shadowRays;
 }
@@ -79,7 +73,7 @@ Vec3 lumelLight(const LumelRays& rays, std::size_t first, int shadowRays, const 
             sum = sum + rays.brings[k];
     const int n = std::max(settings.skyRays, 1);
     for (int i = 0; i < n; ++i, ++k)
-        sky = sky + (rays.bundle.blocked(k) ? scene.bounceColor : rays.brings[k]);
+        sky = sky + (rays.bundle.blocked(k) ? scene.sky.ground : rays.brings[k]);
     return sum + sky * (1.0f / n);
 }
 

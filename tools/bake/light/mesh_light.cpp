@@ -9,7 +9,7 @@
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
-#include "tools/bake/model/scene_model.h"
+#include "tools/bake/model/sky.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,21 +22,11 @@
 
 namespace {
 
-// Today's sun: its colour and the irradiance it gives a surface facing it.
-const Vec3 sunColor{1.0f, 0.94f, 0.84f};
-constexpr float sunStrength = 1.15f;
 // Lit surfaces are exposed so that all but this share of them stay below white.
 constexpr float exposurePercentile = 0.98f;
 constexpr float exposureTarget = 0.92f;
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
-
-Vec3 skyRadiance(Vec3 direction) {
-    static const SceneModel today;
-    if (direction.y <= 0) // below the horizon: light thrown back by open ground
-        return today.bounceColor;
-    return today.skyColor * (0.55f + 0.45f * direction.y);
-}
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
@@ -326,19 +316,20 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
     std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    const Sky sky;
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
         RayBundle bundle;
         for (std::size_t i = first; i < end; ++i) {
             const std::uint32_t seed =
                 mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U);
-            const float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
+            const HemisphereTurn turn = hemisphereTurn(seed);
             const Vec3 nrm = baker.normal[i];
             const Frame frame = frameAround(nrm);
             const auto points = baker.lumel(i).points;
             for (int k = 0; k < n; ++k)
                 bundle.add(points[k % subSamples],
-                           hemisphereDirection(k, n, r1, r2, frame.s, frame.t, nrm), 0,
+                           hemisphereDirection(k, n, turn, frame.s, frame.t, nrm), 0,
                            std::numeric_limits<float>::infinity());
         }
         baker.rays->nearest(bundle);
@@ -350,7 +341,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 const Vec3 dir = bundle.direction(ray);
                 const RayHit hit = bundle.hit(ray);
                 if (hit.triangle < 0) {
-                    sum = sum + skyRadiance(dir);
+                    sum = sum + skyRadiance(sky, dir);
                     continue;
                 }
                 const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);

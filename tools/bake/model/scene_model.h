@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/bake/model/face.h"
+#include "tools/bake/model/sky.h"
 
 #include <vector>
 
@@ -15,8 +16,7 @@ struct PointLight {
 struct SceneModel {
     std::vector<Face> faces;
     std::vector<PointLight> lights;
-    Vec3 skyColor{0.38f, 0.42f, 0.50f};    // radiance of the open sky at the zenith
-    Vec3 bounceColor{0.19f, 0.17f, 0.15f}; // what a sky ray that meets the scene sees instead
+    Sky sky;
 };
 
 // The place around the origin; scale n lays out n x n copies of it for performance work.

@@ -211,7 +211,7 @@ SceneModel buildPlace(int scale) {
     Vec3 sun{mid - 2600, 2400, mid - 1500};
     float distance = length(sun - Vec3{mid, 0, mid});
     scene.lights.push_back(
-        {sun, {1.0f, 0.94f, 0.84f}, 1.15f * distance * distance, 3 * distance * scale});
+        {sun, sunColor, sunStrength * distance * distance, 3 * distance * scale});
     closeSeams(scene.faces);
     return scene;
 }
