@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "render/camera.h"
 #include "render/overlay_text.h"
+#include "render/start_view.h"
 #include "scene/scene_settings.h"
 #include "scene/types.h"
 
@@ -22,8 +23,8 @@ class FrmMain final : public WindowEvents {
   public:
     static constexpr const char* caption = "Quor (MultiTexture)";
     // 4680 x 3195 twips: these pixels at 96 dpi, 468 x 320 at 144 dpi (Window::create).
-    static constexpr int initialClientWidth = 312;
-    static constexpr int initialClientHeight = 213;
+    static constexpr int initialClientWidth = startWindowWidth;
+    static constexpr int initialClientHeight = startWindowHeight;
     static constexpr int mnuLighting = 0;
     static constexpr int mnuWireframe = 1;
 

@@ -1,5 +1,7 @@
 #include "app/view_state.h"
 
+#include "render/start_view.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -21,7 +23,7 @@ void resizeView(int width, int height, double& aspect) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0, aspect, 0.1, 10000.0);
+    gluPerspective(startVerticalFov, aspect, nearPlane, viewDistance);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -1,6 +1,7 @@
 #include "render/camera.h"
 
 #include "platform/keys.h"
+#include "render/start_view.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -135,7 +136,7 @@ void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int3
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60, aspect, 0.1, 10000);
+    gluPerspective(startVerticalFov, aspect, nearPlane, viewDistance);
 
     // The whole viewing transform lives in the projection matrix; the look direction is not
     // normalised and the centre is not rounded to float32.

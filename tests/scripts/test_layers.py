@@ -1,5 +1,5 @@
-"""The viewer's layers, read from the tree: includes and CMake links run downwards only, the
-systems' own files stay inside platform/, and sources are listed by name."""
+"""The viewer's layers and the baker's pipeline, read from the tree: includes and CMake links run
+downwards only, the systems' own files stay inside platform/, and sources are listed by name."""
 
 import os
 import re
@@ -179,6 +179,85 @@ class Sources(unittest.TestCase):
             for path in tree_files(layer, (".cpp", ".c", ".S", ".rc")):
                 name = os.path.relpath(path, layer)
                 if not re.search(r"(?<![\w./-])%s(?![\w.-])" % re.escape(name), cmake):
+                    unlisted.append(path)
+        self.assertEqual(unlisted, [])
+
+
+# The baker's folders from the bottom up, in tools/bake/: a scene flows from a source's model
+# through charts and light into its files. The two sources side by side, neither using the other.
+BAKE = "tools/bake/"
+BAKE_RANK = {"core": 0, "image": 1, "model": 2, "charts": 3, "light": 4, "scene_files": 5,
+             "sources/courtyard": 6, "sources/import": 6, "commands": 7}
+
+
+def bake_folder_of(path):
+    """The baker's folder of a path from the source root (or an include), None outside them."""
+    if not path.startswith(BAKE):
+        return None
+    rest = path[len(BAKE):]
+    return next((f for f in BAKE_RANK if rest.startswith(f + "/")), None)
+
+
+def bake_may_use(user, used):
+    """Whether folder user may use folder used: itself or one strictly below (so not the other
+    source)."""
+    return user == used or BAKE_RANK[used] < BAKE_RANK[user]
+
+
+class Baker(unittest.TestCase):
+    def test_every_file_of_the_baker_is_in_a_folder_of_the_pipeline(self):
+        loose = [p for p in tree_files("tools/bake", CODE + (".manifest",))
+                 if bake_folder_of(p) is None]
+        self.assertEqual(loose, [])
+
+    def test_every_include_goes_to_the_same_or_a_lower_folder(self):
+        upward = []
+        for folder in BAKE_RANK:
+            for path in tree_files(BAKE + folder, CODE):
+                for included in includes(path):
+                    used = bake_folder_of(included)
+                    if used and not bake_may_use(folder, used):
+                        upward.append("%s includes %s" % (path, included))
+        self.assertEqual(upward, [])
+
+    def test_the_libraries_headers_stay_in_the_folders_that_link_them(self):
+        # Assimp is the import's alone and Embree the light's, so a model carries neither.
+        owners = {"assimp/": ("sources/import",), "embree3/": ("light",)}
+        stray = []
+        for folder in BAKE_RANK:
+            for path in tree_files(BAKE + folder, CODE):
+                for included in includes(path):
+                    for prefix, allowed in owners.items():
+                        if included.startswith(prefix) and folder not in allowed:
+                            stray.append("%s includes %s" % (path, included))
+        self.assertEqual(stray, [])
+
+    def test_each_folder_links_only_the_folders_below_it(self):
+        owner = {}  # library: folder
+        linked = {}
+        for folder in BAKE_RANK:
+            text = read(BAKE + folder + "/CMakeLists.txt")
+            for args in cmake_calls(text, "add_library"):
+                owner[args[0]] = folder
+            for args in cmake_calls(text, "target_link_libraries"):
+                linked.setdefault(folder, []).extend(
+                    a for a in args[1:] if a.startswith("quor_bake_"))
+        self.assertEqual(set(owner.values()), set(BAKE_RANK))
+        upward = ["%s/ links %s" % (folder, library)
+                  for folder, libraries in linked.items() for library in libraries
+                  if library not in owner or not bake_may_use(folder, owner[library])]
+        self.assertEqual(upward, [])
+
+    def test_every_source_is_listed_by_name_in_its_folders_cmake_file(self):
+        # The program's main.cpp is the one source the folder above lists.
+        top = read(BAKE + "CMakeLists.txt")
+        unlisted = []
+        for folder in BAKE_RANK:
+            cmake = read(BAKE + folder + "/CMakeLists.txt")
+            for path in tree_files(BAKE + folder, (".cpp", ".rc")):
+                name = os.path.basename(path)
+                listed = re.search(r"(?<![\w./-])%s(?![\w.-])" % re.escape(name), cmake)
+                if not listed and not re.search(re.escape(folder + "/" + name), top):
                     unlisted.append(path)
         self.assertEqual(unlisted, [])
 

@@ -1,7 +1,7 @@
 // The files a model refers to are read only inside its folder's tree, or the tree --assets
 // names: what lies elsewhere is refused, in Assimp's reading and in the baker's texture lookup.
-#include "tools/bake/asset_paths.h"
-#include "tools/bake/model_import.h"
+#include "tools/bake/sources/import/asset_paths.h"
+#include "tools/bake/sources/import/model_import.h"
 
 #include "test_models.h"
 

@@ -1,6 +1,6 @@
 // Chart packing and dilation: no overlap, inside the atlas, every gutter lumel filled.
-#include "tools/bake/dilate.h"
-#include "tools/bake/scene_model.h"
+#include "tools/bake/light/dilate.h"
+#include "tools/bake/model/scene_model.h"
 
 #include <gtest/gtest.h>
 

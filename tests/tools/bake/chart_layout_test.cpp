@@ -1,6 +1,6 @@
 // Lightmap charts of imported meshes: no lumel shared, one lumel size, inside the atlas, padded.
 #include "tests/tools/bake/mesh_shapes.h"
-#include "tools/bake/chart_layout.h"
+#include "tools/bake/charts/chart_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // harness, so that libFuzzer keeps the input. What follows the child (sizing, base textures,
 // layout) runs in the harness itself, and so does the child's part once more when the reader
 // came through: the child's coverage is not libFuzzer's to see.
-#include "tools/bake/chart_layout.h"
-#include "tools/bake/model_import.h"
+#include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/sources/import/model_import.h"
 
 #include "fuzz_scratch.h"
 

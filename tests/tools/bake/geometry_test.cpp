@@ -1,8 +1,8 @@
 // Walls, faces and triangles: closed solids, clockwise winding, sample points on the face.
-#include "tools/bake/lightmap_bake.h"
-#include "tools/bake/seams.h"
-#include "tools/bake/triangles.h"
-#include "tools/bake/walls.h"
+#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/model/triangles.h"
+#include "tools/bake/sources/courtyard/seams.h"
+#include "tools/bake/sources/courtyard/walls.h"
 
 #include <gtest/gtest.h>
 

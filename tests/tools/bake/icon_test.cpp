@@ -1,6 +1,6 @@
 // The icon's file formats: the window's icon words, the PNG of stored deflate blocks and the
 // Windows icon file.
-#include "tools/bake/icon.h"
+#include "tools/bake/sources/courtyard/icon.h"
 
 #include <gtest/gtest.h>
 

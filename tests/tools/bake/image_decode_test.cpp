@@ -1,6 +1,6 @@
 // Decoding a model's texture images: a header claiming too many pixels is said to be too large
 // before anything is decoded.
-#include "tools/bake/image_decode.h"
+#include "tools/bake/image/image_decode.h"
 
 #include "test_models.h"
 

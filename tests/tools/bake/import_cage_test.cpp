@@ -1,8 +1,8 @@
 // The importer's child process: what it hands back, and one message with status 1 for a crash,
 // a hang or running out of memory there, with jobs of the test's own and with model files that
 // make Assimp 5.2 crash, spin or ask for more memory than there is.
-#include "tools/bake/import_cage.h"
-#include "tools/bake/model_import.h"
+#include "tools/bake/sources/import/import_cage.h"
+#include "tools/bake/sources/import/model_import.h"
 
 #include "test_models.h"
 

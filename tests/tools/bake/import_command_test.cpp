@@ -1,5 +1,5 @@
 // quor-bake --import run as a user runs it: the scene folder, the messages, the status.
-#include "tools/bake/import_command.h"
+#include "tools/bake/commands/import_command.h"
 
 #include "test_models.h"
 
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <sys/wait.h>
 
@@ -222,6 +223,33 @@ TEST(ImportCommand, OptionsAreChecked) {
          {"--import FILE", "--no-ground", "--size METRES", "--up y|z", "--sun AZ,EL", "--bounces N",
           "--file-lights", "--lumel SIZE", "--lightmap-scale 1|2|4"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+// --bench tells the stages' times, the rays of the light stage and the memory the bake took.
+TEST(ImportCommand, BenchTellsRaysAndPeakMemory) {
+    ScratchFolder dir;
+    writeText(dir.file("box.obj"), objBoxes({{{0, 0, 0}, {1, 1, 1}}}, ""));
+    const BakeRun run = bake("--import " + quoted(dir.file("box.obj")) + " --bench --sky-rays 8");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        run.output, m, std::regex(R"(\nrays: (\d+) in ([0-9.]+) s, ([0-9.]+) Mrays/s\n)")))
+        << run.output;
+    const double rays = std::stod(m[1]), seconds = std::stod(m[2]), rate = std::stod(m[3]);
+    EXPECT_GT(rays, 8 * 1000) << "eight sky rays from each of many lumels";
+    // The seconds are told to a thousandth.
+    EXPECT_NEAR(rate, rays / seconds / 1e6, rate * (0.0006 / seconds + 0.01) + 0.1);
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(sky [0-9.]+ M rays [0-9.]+ s)")))
+        << run.output;
+    EXPECT_TRUE(std::regex_search(
+        run.output,
+        std::regex(
+            R"(\nimport and textures [0-9.]+ s, layout [0-9.]+ s, light [0-9.]+ s, )"
+            R"(files [0-9.]+ s, total [0-9.]+ s\n[0-9.]+% of the wall time on one thread\n)")))
+        << run.output;
+    ASSERT_TRUE(std::regex_search(run.output, m, std::regex(R"(peak memory (\d+) MB)")))
+        << run.output;
+    EXPECT_GT(std::stoi(m[1]), 1);
 }
 
 // Real files that nobody here made, of several formats, when Debian's test models are there.

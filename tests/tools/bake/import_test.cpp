@@ -1,7 +1,7 @@
 // Importing model files: triangles, sides, size and place, materials to base textures.
-#include "tools/bake/import_files.h"
-#include "tools/bake/model_import.h"
-#include "tools/bake/two_sided.h"
+#include "tools/bake/sources/import/import_files.h"
+#include "tools/bake/sources/import/model_import.h"
+#include "tools/bake/sources/import/two_sided.h"
 
 #include "test_models.h"
 

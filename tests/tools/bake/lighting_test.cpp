@@ -1,7 +1,7 @@
 // Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
-#include "tools/bake/lightmap_bake.h"
-#include "tools/bake/triangles.h"
-#include "tools/bake/walls.h"
+#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/model/triangles.h"
+#include "tools/bake/sources/courtyard/walls.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ SceneModel fixture(bool wall) {
     if (wall)
         addWall(scene.faces, {{-5, 0, -100}, {0, 0, 1}, 200, 10, {{0, 60}}, {{0, 60}}, {}});
     scene.lights.push_back({{-60, 40, 0}, {1, 1, 1}, 3600, 300});
-    scene.skyColor = {0, 0, 0};
-    scene.bounceColor = {0, 0, 0};
+    scene.sky.zenith = {0, 0, 0};
+    scene.sky.ground = {0, 0, 0};
     return scene;
 }
 
@@ -76,8 +76,8 @@ TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
     SceneModel open = fixture(false), walled = fixture(true);
     for (SceneModel* s : {&open, &walled}) {
         s->lights.clear();
-        s->skyColor = {1, 1, 1};
-        s->bounceColor = {0.1f, 0.1f, 0.1f};
+        s->sky.zenith = {1, 1, 1};
+        s->sky.ground = {0.1f, 0.1f, 0.1f};
     }
     float free = lightOnGround(open, {20, 0, 0}, 64);
     float corner = lightOnGround(walled, {6, 0, 0}, 64);
@@ -88,8 +88,8 @@ TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
 
 TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     SceneModel scene = fixture(true);
-    scene.skyColor = {0.3f, 0.3f, 0.3f};
-    scene.bounceColor = {0.1f, 0.1f, 0.1f};
+    scene.sky.zenith = {0.3f, 0.3f, 0.3f};
+    scene.sky.ground = {0.1f, 0.1f, 0.1f};
     AtlasLayout atlas = packCharts(scene.faces);
     RayScene rays(triangulate(scene.faces));
     BakeSettings settings;

@@ -1,9 +1,9 @@
 // Prints how long an imported model of some 30,000 triangles takes to lay out and to bake.
 // mesh_bench [bounces] [threads]
 #include "tests/tools/bake/mesh_shapes.h"
-#include "tools/bake/mesh_light.h"
-#include "tools/bake/mesh_samples.h"
-#include "tools/bake/parallel.h"
+#include "tools/bake/core/parallel.h"
+#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/light/mesh_samples.h"
 
 #include <chrono>
 #include <cstdio>

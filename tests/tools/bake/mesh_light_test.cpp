@@ -1,11 +1,13 @@
 // The light of an imported model: shadows, bounced light, emitters, glass, the file's lights.
 #include "tests/tools/bake/mesh_shapes.h"
-#include "tools/bake/mesh_light.h"
+#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/light/mesh_samples.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace {
@@ -16,12 +18,12 @@ struct Baked {
     RgbImage image;
 };
 
-Baked bake(ImportedScene scene, MeshLightOptions options = {}) {
+Baked bake(ImportedScene scene, MeshLightOptions options = {}, LightFigures* figures = nullptr) {
     ChartOptions layout;
     layout.lumelSize = 2;
     Baked out{std::move(scene), {}, {}};
     out.charts = layoutCharts(out.scene.triangles, layout);
-    out.image = bakeMeshLightmap(out.scene, out.charts, options);
+    out.image = bakeMeshLightmap(out.scene, out.charts, options, figures);
     return out;
 }
 
@@ -210,4 +212,32 @@ TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
         many.threads = threads;
         EXPECT_TRUE(bake(scene, many).image.rgb == first.rgb) << threads << " threads";
     }
+}
+
+// --bench's rays: every ray of the stages that trace, and the whole stage's time around them.
+TEST(MeshLight, FiguresCountTheRaysOfEachStage) {
+    MeshLightOptions options;
+    options.skyRays = 8;
+    options.bounces = 1;
+    LightFigures figures;
+    const Baked baked = bake(twoBoxes(), options, &figures);
+    const long long samples = static_cast<long long>(sampleLumels(baked.charts, 1).samples.size());
+    std::map<std::string, long long> rays;
+    long long sum = 0;
+    double seconds = 0;
+    for (const LightFigures::Stage& stage : figures.stages) {
+        rays[stage.name] += stage.rays;
+        sum += stage.rays;
+        seconds += stage.seconds;
+        EXPECT_GE(stage.seconds, 0) << stage.name;
+    }
+    EXPECT_EQ(rays["sky"], samples * 8);
+    // Four shadow rays from each sample that faces the sun: the ground and the sunlit sides.
+    EXPECT_EQ(rays["sun"] % 4, 0);
+    EXPECT_GT(rays["sun"], samples * 4 / 3);
+    EXPECT_LT(rays["sun"], samples * 4);
+    EXPECT_EQ(rays["bounce"], 0) << "bounces reuse the sky rays' hits";
+    EXPECT_EQ(figures.rays, sum);
+    EXPECT_GE(figures.seconds, seconds * 0.999);
+    EXPECT_EQ(rays.count("filter") + rays.count("dilation"), 2u) << "non-tracing steps told too";
 }

@@ -1,7 +1,7 @@
 // The baked place as the viewer gets it: winding, batches, files, the first view, determinism.
 #include "scene/file_names.h"
-#include "tools/bake/bake_scene.h"
-#include "tools/bake/preview.h"
+#include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/sources/courtyard/preview.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ const BakedScene& scene() {
 }
 
 const RayScene& rays() {
-    static const RayScene tree(scene().triangles);
-    return tree;
+    return *scene().rays;
 }
 
 enum class Seen { nothing, front, back };
@@ -174,16 +173,16 @@ TEST(Scene, FilesHaveTheLayoutsTheViewerReads) {
     ASSERT_EQ(contents.size(), 10u);
     const std::size_t recordSizes[] = {12, 12, 8, 4, 8, 4}; // in the order of geometryFiles
     for (std::size_t k = 0; k < 10; ++k)
-        EXPECT_EQ(contents[k].first, sceneFiles[k]);
+        EXPECT_EQ(contents[k].name, sceneFiles[k]);
     for (std::size_t k = 0; k < 6; ++k)
-        EXPECT_EQ(contents[k].second.size(), recordSizes[k] * n) << geometryFiles[k];
+        EXPECT_EQ(contents[k].bytes.size(), recordSizes[k] * n) << geometryFiles[k];
     // Little-endian floats: the first vertex's x read back from the bytes.
     float x0;
-    std::memcpy(&x0, contents[0].second.data(), 4);
+    std::memcpy(&x0, contents[0].bytes.data(), 4);
     EXPECT_EQ(x0, f.vertices[0].x);
     for (std::size_t k = 6; k < 10; ++k) {
-        const std::vector<std::uint8_t>& tga = contents[k].second;
-        SCOPED_TRACE(contents[k].first);
+        const std::vector<std::uint8_t>& tga = contents[k].bytes;
+        SCOPED_TRACE(contents[k].name);
         ASSERT_GE(tga.size(), 18u);
         int w = tga[12] | tga[13] << 8, h = tga[14] | tga[15] << 8;
         EXPECT_EQ(tga[2], 2);
@@ -244,7 +243,7 @@ TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
     auto c = fileContents(scene().files);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {
-        EXPECT_TRUE(a[k].second == b[k].second) << a[k].first;
-        EXPECT_TRUE(a[k].second == c[k].second) << a[k].first;
+        EXPECT_TRUE(a[k].bytes == b[k].bytes) << a[k].name;
+        EXPECT_TRUE(a[k].bytes == c[k].bytes) << a[k].name;
     }
 }

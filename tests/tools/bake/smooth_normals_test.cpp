@@ -1,6 +1,6 @@
 // The normals made for meshes without them: Assimp's where its step is right, the faces' own
 // where it gave a shared vertex one face's normal.
-#include "tools/bake/smooth_normals.h"
+#include "tools/bake/sources/import/smooth_normals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Base textures tile seamlessly and are not flat; the TGA encoding is the expected layout.
-#include "tools/bake/base_textures.h"
-#include "tools/bake/tga_write.h"
+#include "tools/bake/image/base_textures.h"
+#include "tools/bake/image/tga_write.h"
 
 #include <gtest/gtest.h>
 

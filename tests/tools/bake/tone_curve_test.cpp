@@ -1,6 +1,6 @@
 // The lightmap's bytes for each scale the viewer draws it at: today's encoding at 1, the tone
 // curve above it.
-#include "tools/bake/tone_curve.h"
+#include "tools/bake/light/tone_curve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The importer's second process on Windows (quor-bake.exe started by the baker, in a job
 // object): model files that make Assimp 5.2 crash, spin or ask for more memory than its bound
 // give one message naming the file, as on Linux; a good one comes back whole.
-#include "tools/bake/import_cage.h"
-#include "tools/bake/model_import.h"
+#include "tools/bake/sources/import/import_cage.h"
+#include "tools/bake/sources/import/model_import.h"
 
 #include "test_models.h"
 

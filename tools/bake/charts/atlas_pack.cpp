@@ -1,0 +1,99 @@
+#include "tools/bake/charts/atlas_pack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+int chartLumelsS(const Face& face, float lumelSize) {
+    return static_cast<int>(std::ceil(face.width / lumelSize - 1e-4f)) + 1;
+}
+
+int chartLumelsT(const Face& face, float lumelSize) {
+    return static_cast<int>(std::ceil(face.height / lumelSize - 1e-4f)) + 1;
+}
+
+bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
+                 std::vector<ChartRect>& placed) {
+    std::vector<int> order(sizes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (sizes[a].h != sizes[b].h)
+            return sizes[a].h > sizes[b].h;
+        if (sizes[a].w != sizes[b].w)
+            return sizes[a].w > sizes[b].w;
+        return a < b;
+    });
+    placed = sizes;
+    int x = 0, y = 0, shelf = 0;
+    for (int i : order) {
+        ChartRect& r = placed[i];
+        if (r.w > width)
+            return false;
+        if (x + r.w > width) {
+            y += shelf;
+            x = 0;
+            shelf = 0;
+        }
+        if (y + r.h > height)
+            return false;
+        r.x = x;
+        r.y = y;
+        x += r.w;
+        shelf = std::max(shelf, r.h);
+    }
+    return true;
+}
+
+namespace {
+
+std::vector<ChartRect> chartSizes(const std::vector<Face>& faces, float lumelSize) {
+    std::vector<ChartRect> sizes;
+    sizes.reserve(faces.size());
+    for (const Face& face : faces)
+        sizes.push_back({0, 0, chartLumelsS(face, lumelSize) + 2 * chartPadding,
+                         chartLumelsT(face, lumelSize) + 2 * chartPadding});
+    return sizes;
+}
+
+bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas) {
+    if (!packShelves(chartSizes(faces, lumelSize), size, size, atlas.charts))
+        return false;
+    atlas.width = atlas.height = size;
+    atlas.lumelSize = lumelSize;
+    return true;
+}
+
+} // namespace
+
+AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize) {
+    AtlasLayout atlas;
+    for (int size = minSize; size <= maxSize; size *= 2)
+        if (packAt(faces, defaultLumelSize, size, atlas))
+            return atlas;
+    // Coarser steps: a bisection for the first that fits, doubling the bound until one does.
+    auto stepSize = [](long step) { return defaultLumelSize + lumelSizeStep * step; };
+    long fits = 1;
+    while (!packAt(faces, stepSize(fits), maxSize, atlas)) {
+        if (fits > (1L << 24))
+            throw std::runtime_error("the charts do not fit a lightmap at any lumel size");
+        fits *= 2;
+    }
+    long tooFine = fits / 2;
+    while (fits - tooFine > 1) {
+        long mid = (fits + tooFine) / 2;
+        if (packAt(faces, stepSize(mid), maxSize, atlas))
+            fits = mid;
+        else
+            tooFine = mid;
+    }
+    packAt(faces, stepSize(fits), maxSize, atlas);
+    return atlas;
+}
+
+Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p) {
+    const ChartRect& r = atlas.charts[chart];
+    float x = r.x + chartPadding + 0.5f + p.s / atlas.lumelSize;
+    float y = r.y + chartPadding + 0.5f + p.t / atlas.lumelSize;
+    return {x / atlas.width, y / atlas.height};
+}

@@ -1,0 +1,43 @@
+// Lightmap charts: their lumel grids and their places in the atlas.
+#pragma once
+
+#include "tools/bake/model/face.h"
+
+#include <vector>
+
+// World units per lumel, the same for every face: this unless the charts need a coarser one
+// to fit the largest atlas, which the 32-bit viewer can still load.
+constexpr float defaultLumelSize = 3.0f;
+constexpr float lumelSizeStep = 0.25f;
+constexpr int maxAtlasSize = 8192;
+// Lumels around each chart that dilation fills, so filtering and the coarser mipmaps read the
+// chart's own light.
+constexpr int chartPadding = 3;
+
+struct ChartRect {
+    int x = 0, y = 0; // lower corner of the padded rectangle in the atlas
+    int w = 0, h = 0; // padded size
+};
+
+struct AtlasLayout {
+    int width = 0, height = 0;
+    float lumelSize = defaultLumelSize;
+    std::vector<ChartRect> charts; // one per face, in face order
+};
+
+// Lumels along s and t of a face's chart: lumel k sits at k * lumelSize, so the face's extent
+// lies between the centres of the first and the last lumel.
+int chartLumelsS(const Face& face, float lumelSize = defaultLumelSize);
+int chartLumelsT(const Face& face, float lumelSize = defaultLumelSize);
+
+// Shelf packing of rectangles (w, h) into a width x height area; false when they do not fit.
+bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
+                 std::vector<ChartRect>& placed);
+// The smallest square power-of-two atlas (at least minSize) that holds every face's chart at
+// the default lumel size; when even maxSize is too small, the finest lumel size (in steps of
+// lumelSizeStep) whose charts fit a maxSize atlas.
+AtlasLayout packCharts(const std::vector<Face>& faces, int minSize = 256,
+                       int maxSize = maxAtlasSize);
+
+// Atlas coordinates in [0, 1] of the chart point p (world units from the chart's origin).
+Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p);

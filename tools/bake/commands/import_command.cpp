@@ -1,0 +1,113 @@
+#include "tools/bake/commands/import_command.h"
+#include "tools/bake/commands/bench_print.h"
+#include "tools/bake/core/file_path.h"
+#include "tools/bake/core/parallel.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+namespace {
+
+void printBench(const ImportedBake& bake, int threads) {
+    const MeshCharts& c = bake.charts;
+    std::printf("%zu vertices, %zu triangles (%zu in the file), %zu base textures, %d threads\n",
+                bake.model.scene.triangles.size() * 3, bake.model.scene.triangles.size(),
+                bake.model.fileTriangles, bake.model.textures.size(), threadCount(threads));
+    std::printf("lightmap %d x %d, lumel size %.3g m, %d charts, fill %.1f%%, %.0f lumels in "
+                "charts\n",
+                c.width, c.height, c.lumelSize * bake.model.scene.metresPerUnit, c.chartCount,
+                100 * c.fill, bake.chartLumels());
+    const StageTimes& t = bake.timings;
+    printStageTimes(t, threads);
+    std::printf("%.2f M lumels/s lighting, %.2f M lumels/s overall\n",
+                bake.chartLumels() / t.seconds("light") / 1e6,
+                bake.chartLumels() / t.total() / 1e6);
+    printLightFigures(bake.light);
+}
+
+} // namespace
+
+std::string defaultSceneFolder(const std::string& model) {
+    const std::string stem = pathText(filePath(model).stem());
+    return stem.empty() || stem == "." || stem == ".." ? std::string("scene") : stem;
+}
+
+std::string viewerCommand(const std::string& folder) {
+    const bool plain =
+        !folder.empty() &&
+        folder.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                                 "@%+=:,./_-") == std::string::npos;
+    std::string word;
+    if (plain) {
+        word = folder;
+    } else {
+        word += '\'';
+        for (char c : folder)
+            word += c == '\'' ? std::string("'\\''") : std::string(1, c); // close, a quote, reopen
+        word += '\'';
+    }
+    std::string command = "quor ";
+    if (folder.starts_with('-'))
+        command += "-- ";
+    return command + word;
+}
+
+int runImport(const ImportCommand& command) {
+    const std::string out = command.out.empty() ? defaultSceneFolder(command.model) : command.out;
+    const bool write = !command.bench || !command.out.empty();
+    BakeLog log;
+    const auto outOfMemory = [&](const std::string& cause) {
+        log.finish();
+        std::fprintf(stderr, "quor-bake: out of memory while %s (%s)%s\n", log.stage().c_str(),
+                     command.model.c_str(), cause.c_str());
+        return 1;
+    };
+    try {
+        // Before the bake, not after it.
+        const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
+        double oneThread = 0;
+        if (command.compare) {
+            ImportBakeOptions serial = command.options;
+            serial.import.threads = 1;
+            std::printf("-- on 1 thread\n");
+            std::fflush(stdout);
+            const ImportedBake bake = bakeImported(command.model, serial, log);
+            printBench(bake, 1);
+            oneThread = bake.timings.total();
+            std::printf("-- on %d threads\n", threadCount(command.options.import.threads));
+            std::fflush(stdout);
+        }
+        const ImportedBake bake = bakeImported(command.model, command.options, log);
+        const MeshCharts& c = bake.charts;
+        if (write) {
+            log.setStage("writing the scene folder");
+            writeSceneFolder(folder, bake.files);
+            std::printf("%s: %zu triangles, %zu base textures, lightmap %d x %d, lumel size %.3g "
+                        "m, %d charts, fill %.1f%%: scene in %s (open it with: %s)\n",
+                        command.model.c_str(), bake.model.scene.triangles.size(),
+                        bake.model.textures.size(), c.width, c.height,
+                        c.lumelSize * bake.model.scene.metresPerUnit, c.chartCount, 100 * c.fill,
+                        out.c_str(), viewerCommand(out).c_str());
+        }
+        if (command.bench)
+            printBench(bake, command.options.import.threads);
+        if (command.compare)
+            std::printf("%d threads: %.2f times as fast as 1 thread\n",
+                        threadCount(command.options.import.threads),
+                        oneThread / bake.timings.total());
+    } catch (const std::bad_alloc&) {
+        return outOfMemory("");
+    } catch (const std::system_error& e) {
+        // A thread that could not be started.
+        if (e.code() == std::errc::resource_unavailable_try_again)
+            return outOfMemory(": " + e.code().message());
+        std::fprintf(stderr, "quor-bake: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quor-bake: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

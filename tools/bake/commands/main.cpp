@@ -1,0 +1,114 @@
+// quor-bake: writes the viewer's ten scene data files, or a scene folder from a model file.
+#include "tools/bake/commands/bench_print.h"
+#include "tools/bake/commands/command_line.h"
+#include "tools/bake/commands/import_command.h"
+#include "tools/bake/core/parallel.h"
+#include "tools/bake/image/tga_write.h"
+#include "tools/bake/scene_files/scene_folder.h"
+#include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/sources/courtyard/icon.h"
+#include "tools/bake/sources/courtyard/preview.h"
+#include "tools/bake/sources/import/model_import.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+void printBench(const BakeOptions& options, const BakedScene& baked) {
+    std::printf("scale %d: %zu vertices, %zu triangles, %zu charts\n", options.scale,
+                baked.files.vertices.size(), baked.triangles.size(), baked.model.faces.size());
+    std::printf("lightmap %d x %d, lumel size %g, fill %.1f%%, %d lumels baked, %d sky rays, "
+                "%zu lights\n",
+                baked.atlas.width, baked.atlas.height, baked.atlas.lumelSize, 100 * baked.atlasFill,
+                baked.bakedLumels, options.light.skyRays, baked.model.lights.size());
+    const StageTimes& t = baked.timings;
+    printStageTimes(t, options.light.threads);
+    std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall\n",
+                baked.bakedLumels / t.seconds("lightmap") / 1e6,
+                baked.bakedLumels / t.total() / 1e6);
+    printLightFigures(baked.light);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == readModelOption)
+        return readModelChild(std::vector<std::string>(argv + 2, argv + argc));
+    CommandLine line;
+    try {
+        line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quor-bake: %s\n%s", e.what(), e.withUsage ? usageText().c_str() : "");
+        return 2;
+    }
+    if (line.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!line.import.model.empty())
+        return runImport(line.import);
+    const BakeOptions& options = line.standard;
+    const std::string& out = line.out;
+    const std::string &preview = line.preview, &icons = line.icons;
+    const bool outGiven = line.outGiven, bench = line.bench, compare = line.compare;
+    const char* stage = "baking the scene";
+    try {
+        // Before the bake, not after it.
+        const bool write = !bench || outGiven;
+        const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
+        double oneThread = 0;
+        if (compare) {
+            BakeOptions serial = options;
+            serial.light.threads = 1;
+            std::printf("-- on 1 thread\n");
+            BakedScene baked = bakeScene(serial);
+            printBench(serial, baked);
+            oneThread = baked.timings.total();
+            std::printf("-- on %d threads\n", threadCount(options.light.threads));
+        }
+        BakedScene baked = bakeScene(options);
+        if (baked.atlas.lumelSize != defaultLumelSize)
+            std::printf("lumel size %g world units, coarser than %g, so that the lightmap fits "
+                        "%d x %d\n",
+                        baked.atlas.lumelSize, defaultLumelSize, maxAtlasSize, maxAtlasSize);
+        if (write) {
+            stage = "writing the scene folder";
+            writeSceneFolder(folder, fileContents(baked.files));
+        }
+        if (bench)
+            printBench(options, baked);
+        if (compare)
+            std::printf("%d threads: %.2f times as fast as 1 thread\n",
+                        threadCount(options.light.threads), oneThread / baked.timings.total());
+        if (!preview.empty()) {
+            PreviewStats stats;
+            RgbImage image = renderPreview(baked, startView(), stats);
+            writeBakedFile(preview, encodeTga(image));
+            std::printf("preview %d x %d: sky %.1f%%, wall %.1f%%, ground %.1f%%, roof %.1f%%\n",
+                        image.width, image.height, 100 * stats.share(-1), 100 * stats.share(0),
+                        100 * stats.share(1), 100 * stats.share(2));
+        }
+        if (!icons.empty())
+            writeIcons(baked, icons);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "quor-bake: out of memory while %s (scale %d, %s)\n", stage,
+                     options.scale, out.c_str());
+        return 1;
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::resource_unavailable_try_again)
+            std::fprintf(stderr, "quor-bake: out of memory while %s (scale %d, %s): %s\n", stage,
+                         options.scale, out.c_str(), e.code().message().c_str());
+        else
+            std::fprintf(stderr, "quor-bake: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quor-bake: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

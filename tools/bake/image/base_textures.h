@@ -1,0 +1,19 @@
+// The three procedural base textures; each tiles seamlessly under repeat wrapping.
+#pragma once
+
+#include "tools/bake/core/vec3.h"
+#include "tools/bake/image/image.h"
+
+constexpr int baseTextureSize = 512;
+
+// Rows are made on `threads` threads (0: one per processor); the bytes do not depend on it.
+// Stone blocks in mortar:
+RgbImage makeWallTexture(int size = baseTextureSize, int threads = 0);
+// Irregular flagstones with earthy joints:
+RgbImage makeGroundTexture(int size = baseTextureSize, int threads = 0);
+// Overlapping rounded clay tiles:
+RgbImage makeRoofTexture(int size = baseTextureSize, int threads = 0);
+
+// Helpers shared by the three generators.
+RgbImage blankImage(int size);
+void putPixel(RgbImage& image, int x, int y, Vec3 color); // linear 0..1, clamped

@@ -1,0 +1,16 @@
+// What a bake's light traced and how long it took, for --bench.
+#pragma once
+
+#include <vector>
+
+// Stage by stage and whole.
+struct LightFigures {
+    struct Stage {
+        const char* name;
+        long long rays;
+        double seconds;
+    };
+    std::vector<Stage> stages; // in the order run; a bounce is one stage each
+    long long rays = 0;
+    double seconds = 0; // the whole light stage, from its set-up to the dilated lightmap
+};

@@ -1,0 +1,62 @@
+// Baking each lumel's light: point lights with shadow rays, plus sky light.
+#pragma once
+
+#include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/light/ray_scene.h"
+#include "tools/bake/model/scene_model.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+struct BakeSettings {
+    int skyRays = 32;          // hemisphere rays per lumel for the sky term
+    int threads = 0;           // 0: one per processor; the result does not depend on it
+    float normalOffset = 0.5f; // sample points sit this far in front of their face
+};
+
+enum LumelState : std::uint8_t { lumelEmpty = 0, lumelBaked = 1, lumelFilled = 2 };
+
+// An allocator whose resize leaves new elements unwritten: a large lightmap's memory is then
+// first written, page by page, by all threads rather than zeroed by one.
+template <typename T> struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UnwrittenAllocator<U>; };
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Linear light per lumel, rows from t = 0.
+struct LightmapTexels {
+    int width = 0, height = 0;
+    std::vector<Vec3, UnwrittenAllocator<Vec3>> light;
+    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> state;
+    Vec3& at(int x, int y) { return light[static_cast<std::size_t>(y) * width + x]; }
+    std::uint8_t& stateAt(int x, int y) { return state[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Light arriving at a point of a surface with the given normal (sAxis, tAxis, normal: a frame)
+// from the lights with the given indices into scene.lights, in that order, and the sky.
+// seed varies the sky rays from one lumel to the next.
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
+             std::span<const int> lights);
+// The same from every light of the scene.
+Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+             Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
+
+// The indices of the lights, in scene order, whose range reaches some point within `offset`
+// of the face: no other light adds to a lumel of it.
+std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset);
+
+// Bakes every lumel whose square touches its face; other lumels stay lumelEmpty. traced, if
+// given, gets the rays traced.
+LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
+                            const BakeSettings& settings, long long* traced = nullptr);
+
+// Where lumel (i, j) of a face's chart of the given lumel size is sampled; false when the
+// lumel lies off the face.
+bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample);

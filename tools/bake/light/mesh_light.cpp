@@ -1,0 +1,454 @@
+#include "tools/bake/light/mesh_light.h"
+
+#include "tools/bake/charts/chart_grow.h"
+#include "tools/bake/core/parallel.h"
+#include "tools/bake/core/timing.h"
+#include "tools/bake/light/chart_filter.h"
+#include "tools/bake/light/dilate.h"
+#include "tools/bake/light/hemisphere.h"
+#include "tools/bake/light/mesh_samples.h"
+#include "tools/bake/light/ray_scene.h"
+#include "tools/bake/light/ray_targets.h"
+#include "tools/bake/model/sky.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Lit surfaces are exposed so that all but this share of them stay below white.
+constexpr float exposurePercentile = 0.98f;
+constexpr float exposureTarget = 0.92f;
+// Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
+constexpr int subSamples = 4;
+
+// Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
+// thread every tenth of a second.
+void runStage(const MeshLightOptions& options, const char* stage, std::size_t count,
+              const std::function<void(std::size_t)>& job) {
+    if (options.progress)
+        options.progress(stage, 0);
+    std::atomic<std::size_t> done{0};
+    const auto caller = std::this_thread::get_id();
+    auto last = std::chrono::steady_clock::now();
+    parallelFor(count, options.threads, [&](std::size_t k) {
+        job(k);
+        std::size_t d = ++done;
+        if (options.progress && std::this_thread::get_id() == caller) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - last > std::chrono::milliseconds(100)) {
+                last = now;
+                options.progress(stage, static_cast<double>(d) / count);
+            }
+        }
+    });
+    if (options.progress)
+        options.progress(stage, 1);
+}
+
+Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
+    return t.p[0] + (t.p[1] - t.p[0]) * b1 + (t.p[2] - t.p[0]) * b2;
+}
+
+float smoothstep(float e0, float e1, float x) {
+    if (e1 <= e0)
+        return x >= e0 ? 1.0f : 0.0f;
+    float u = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return u * u * (3 - 2 * u);
+}
+
+struct Baker {
+    Baker(const ImportedScene& s, const MeshCharts& c, const MeshLightOptions& o)
+        : scene(s), charts(c), options(o) {}
+    const ImportedScene& scene;
+    const MeshCharts& charts;
+    const MeshLightOptions& options;
+    LumelSamples samples;
+    RayTargets targets;
+    std::unique_ptr<RayScene> rays;
+    float offset = 0; // sample points sit this far in front of their surface
+    Vec3 toSun;
+
+    // Per sample: kept for the filter and the hits; the rest is made again where needed.
+    std::vector<Vec3> normal;
+    std::vector<int> chartOf;
+
+    const MeshMaterial* material(int triangle) const {
+        int m = scene.triangles[triangle].material;
+        static const MeshMaterial plain;
+        return m >= 0 && m < static_cast<int>(scene.materials.size()) ? &scene.materials[m]
+                                                                      : &plain;
+    }
+
+    const MeshMaterial& materialOf(std::size_t sample) const {
+        return *material(samples.samples[sample].triangle);
+    }
+
+    void prepare(std::size_t i) {
+        const LumelSample& s = samples.samples[i];
+        normal[i] = normalize(frontNormal(scene.triangles[s.triangle]));
+        chartOf[i] = charts.chart[s.triangle];
+    }
+
+    // A sample's shading normal and its points in front of the surface.
+    struct Lumel {
+        Vec3 shading;
+        std::array<Vec3, subSamples> points;
+    };
+    Lumel lumel(std::size_t i) const {
+        Lumel out;
+        const LumelSample& s = samples.samples[i];
+        const MeshTriangle& tri = scene.triangles[s.triangle];
+        const Vec3 n = normal[i];
+        const float b0 = 1 - s.b1 - s.b2;
+        Vec3 smooth = normalize(tri.n[0] * b0 + tri.n[1] * s.b1 + tri.n[2] * s.b2);
+        out.shading = dot(smooth, n) > 0.2f ? smooth : n;
+        // The lumel's square in the triangle's barycentric weights, kept on the triangle.
+        Vec2 f[3];
+        for (int k = 0; k < 3; ++k)
+            f[k] = {charts.uv[s.triangle][k].s * charts.width,
+                    charts.uv[s.triangle][k].t * charts.height};
+        float a = f[1].s - f[0].s, b = f[2].s - f[0].s, c = f[1].t - f[0].t, d = f[2].t - f[0].t;
+        float det = a * d - b * c;
+        constexpr float corner[subSamples][2] = {
+            {-0.25f, -0.25f}, {0.25f, -0.25f}, {-0.25f, 0.25f}, {0.25f, 0.25f}};
+        for (int k = 0; k < subSamples; ++k) {
+            float b1 = s.b1, b2 = s.b2;
+            if (std::fabs(det) > 1e-12f) {
+                float du = corner[k][0], dv = corner[k][1];
+                b1 += (d * du - b * dv) / det;
+                b2 += (-c * du + a * dv) / det;
+                b1 = std::max(b1, 0.0f);
+                b2 = std::max(b2, 0.0f);
+                if (b1 + b2 > 1) {
+                    float sum = b1 + b2;
+                    b1 /= sum;
+                    b2 /= sum;
+                }
+                b1 = b1 * 0.98f + 0.02f / 3;
+                b2 = b2 * 0.98f + 0.02f / 3;
+            }
+            out.points[k] = pointAt(tri, b1, b2) + n * offset;
+        }
+        return out;
+    }
+
+    // Light straight from the sun and the file's lights on the samples [first, end), the sun's
+    // rays traced as one bundle. Returns the rays traced.
+    long long direct(std::size_t first, std::size_t end, std::vector<Vec3>& out) const {
+        std::vector<Lumel> lumels(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            lumels[i - first] = lumel(i);
+        long long traced = 0;
+        // A distant light: rays from the four points of each sample facing it.
+        RayBundle bundle;
+        auto distant = [&](Vec3 toLight, Vec3 color) {
+            bundle.clear();
+            std::vector<float> lambert(end - first, 0);
+            for (std::size_t i = first; i < end; ++i) {
+                float l = dot(lumels[i - first].shading, toLight);
+                if (l <= 0 || dot(normal[i], toLight) <= 0)
+                    continue;
+                lambert[i - first] = l;
+                for (const Vec3& p : lumels[i - first].points)
+                    bundle.add(p, toLight, 0, std::numeric_limits<float>::infinity());
+            }
+            rays->occluded(bundle);
+            traced += static_cast<long long>(bundle.size());
+            std::size_t ray = 0;
+            for (std::size_t i = first; i < end; ++i) {
+                if (lambert[i - first] <= 0)
+                    continue;
+                int seen = 0;
+                for (int k = 0; k < subSamples; ++k)
+                    seen += !bundle.blocked(ray++);
+                out[i] = out[i] + color * (lambert[i - first] * seen / subSamples);
+            }
+        };
+        distant(toSun, sunColor * sunStrength);
+        if (!options.fileLights)
+            return traced;
+        for (const MeshLight& light : scene.lights) {
+            if (light.kind == MeshLightKind::directional) {
+                distant(normalize(-light.direction), light.color);
+                continue;
+            }
+            for (std::size_t i = first; i < end; ++i) {
+                const Vec3 origin = lumels[i - first].points[0];
+                Vec3 toLight = light.position - origin;
+                float distance = length(toLight);
+                if (distance <= 0)
+                    continue;
+                toLight = toLight * (1 / distance);
+                float lambert = dot(lumels[i - first].shading, toLight);
+                if (lambert <= 0 || dot(normal[i], toLight) <= 0)
+                    continue;
+                float metres = distance * scene.metresPerUnit;
+                float falloff =
+                    light.constant + light.linear * metres + light.quadratic * metres * metres;
+                float strength = lambert / (falloff > 1e-6f ? falloff : 1.0f);
+                if (light.kind == MeshLightKind::spot)
+                    strength *= smoothstep(std::cos(light.outerCone), std::cos(light.innerCone),
+                                           dot(-toLight, normalize(light.direction)));
+                Vec3 c = light.color * strength;
+                if (std::max({c.x, c.y, c.z}) < 1e-5f)
+                    continue;
+                ++traced;
+                if (!rays->occluded(origin, toLight, 0, distance))
+                    out[i] = out[i] + c;
+            }
+        }
+        return traced;
+    }
+
+    // The sample a ray's hit lands on and the material there; sample -1 for the back of a
+    // one-sided surface.
+    struct Landing {
+        int sample = -1;
+        const MeshMaterial* material = nullptr;
+    };
+    Landing hitSample(Vec3 origin, Vec3 direction, const RayHit& hit) const {
+        const auto [front, back] = targets.sides[hit.triangle];
+        const int t = dot(direction, frontNormal(scene.triangles[front])) < 0 ? front : back;
+        if (t < 0)
+            return {};
+        const MeshTriangle& tri = scene.triangles[t];
+        Vec3 p = origin + direction * hit.distance;
+        Vec3 v0 = tri.p[1] - tri.p[0], v1 = tri.p[2] - tri.p[0], v2 = p - tri.p[0];
+        float d00 = dot(v0, v0), d01 = dot(v0, v1), d11 = dot(v1, v1);
+        float d20 = dot(v2, v0), d21 = dot(v2, v1);
+        float denom = d00 * d11 - d01 * d01;
+        float b1 = 0, b2 = 0;
+        if (denom > 0) {
+            b1 = std::clamp((d11 * d20 - d01 * d21) / denom, 0.0f, 1.0f);
+            b2 = std::clamp((d00 * d21 - d01 * d20) / denom, 0.0f, 1.0f - b1);
+        }
+        const auto& uv = charts.uv[t];
+        float u = (uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) * charts.width;
+        float v = (uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) * charts.height;
+        const int x = std::clamp(static_cast<int>(u), 0, charts.width - 1);
+        const int y = std::clamp(static_cast<int>(v), 0, charts.height - 1);
+        // A chart's padded rectangle holds its own samples only.
+        const ChartRect& rect = charts.rects[charts.chart[t]];
+        for (int r = 0; r <= 1; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx < rect.x || ny < rect.y || nx >= rect.x + rect.w ||
+                        ny >= rect.y + rect.h)
+                        continue;
+                    int j = samples.sampleOf[static_cast<std::size_t>(ny) * charts.width + nx];
+                    if (j >= 0)
+                        return {j, material(t)};
+                }
+        return {};
+    }
+};
+
+} // namespace
+
+RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
+                          const MeshLightOptions& options, LightFigures* figures) {
+    const auto begin = std::chrono::steady_clock::now();
+    LightFigures counted;
+    // A step without rays of its own, timed for --bench.
+    auto timed = [&](const char* name, const std::function<void()>& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        counted.stages.push_back({name, 0, secondsSince(start)});
+    };
+    Baker baker(scene, charts, options);
+    const int threads = options.threads;
+    timed("samples", [&] { baker.samples = sampleLumels(charts, threads); });
+    const std::size_t count = baker.samples.samples.size();
+
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const MeshTriangle& t : scene.triangles)
+        for (const Vec3& p : t.p) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    baker.offset = std::max(0.02f * charts.lumelSize, 1e-5f * length(hi - lo));
+    const float azimuth = options.sunAzimuth * pi / 180,
+                elevation = options.sunElevation * pi / 180;
+    baker.toSun = {std::cos(elevation) * std::cos(azimuth), std::sin(elevation),
+                   std::cos(elevation) * std::sin(azimuth)};
+    timed("ray scene", [&] {
+        baker.targets = rayTargets(scene);
+        baker.rays = std::make_unique<RayScene>(baker.targets.triangles, threads);
+    });
+
+    baker.normal.resize(count);
+    baker.chartOf.resize(count);
+    constexpr std::size_t block = 256;
+    const std::size_t blocks = (count + block - 1) / block;
+    auto blockEnd = [&](std::size_t b) { return std::min(count, (b + 1) * block); };
+    auto eachSample = [&](const std::function<void(std::size_t)>& job) {
+        return [&, job](std::size_t b) {
+            for (std::size_t i = b * block; i < blockEnd(b); ++i)
+                job(i);
+        };
+    };
+    std::atomic<long long> traced{0};
+    auto stage = [&](const char* name, const std::function<void(std::size_t)>& job) {
+        traced = 0;
+        const auto start = std::chrono::steady_clock::now();
+        runStage(options, name, blocks, job);
+        counted.stages.push_back({name, traced, secondsSince(start)});
+        counted.rays += traced;
+    };
+    stage("lumels", eachSample([&](std::size_t i) { baker.prepare(i); }));
+
+    std::vector<Vec3> direct(count);
+    stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
+
+    // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
+    // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's n
+    // rays side by side; each block keeps the samples its rays hit, in ray order.
+    const int n = std::max(options.skyRays, 1);
+    const bool bouncing = options.bounces > 0;
+    std::vector<Vec3> gathered(count);
+    std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
+    std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    const Sky sky;
+    stage("sky", [&](std::size_t b) {
+        const std::size_t first = b * block, end = blockEnd(b);
+        RayBundle bundle;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint32_t seed =
+                mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U);
+            const HemisphereTurn turn = hemisphereTurn(seed);
+            const Vec3 nrm = baker.normal[i];
+            const Frame frame = frameAround(nrm);
+            const auto points = baker.lumel(i).points;
+            for (int k = 0; k < n; ++k)
+                bundle.add(points[k % subSamples],
+                           hemisphereDirection(k, n, turn, frame.s, frame.t, nrm), 0,
+                           std::numeric_limits<float>::infinity());
+        }
+        baker.rays->nearest(bundle);
+        traced += static_cast<long long>(bundle.size());
+        std::size_t ray = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            Vec3 sum{};
+            for (int k = 0; k < n; ++k, ++ray) {
+                const Vec3 dir = bundle.direction(ray);
+                const RayHit hit = bundle.hit(ray);
+                if (hit.triangle < 0) {
+                    sum = sum + skyRadiance(sky, dir);
+                    continue;
+                }
+                const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
+                if (landing.sample < 0)
+                    continue;
+                sum = sum + landing.material->emissive;
+                if (bouncing)
+                    hits[b].push_back(landing.sample);
+            }
+            gathered[i] = sum * (1.0f / n);
+            if (bouncing)
+                hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
+        }
+    });
+
+    // Two buffers take turns: a bounce's reflected light in `spare` makes the unfiltered
+    // indirect light in `light`, which the filter smooths into `spare`, added to the direct.
+    std::vector<Vec3> light(count), spare(count);
+    auto settle = [&](const std::vector<Vec3>& indirect) {
+        timed("filter", [&] {
+            filterWithinCharts(indirect, spare, baker.samples, baker.chartOf, baker.normal,
+                               charts.width, charts.height, threads);
+            parallelFor(blocks, threads,
+                        eachSample([&](std::size_t i) { light[i] = direct[i] + spare[i]; }));
+        });
+    };
+    settle(gathered);
+    for (int bounce = 0; bounce < options.bounces; ++bounce) {
+        std::vector<Vec3>& reflected = spare;
+        parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                        reflected[i] = mul(baker.materialOf(i).albedo, light[i]);
+                    }));
+        stage("bounce", [&](std::size_t b) {
+            std::uint32_t hit = 0;
+            for (std::size_t i = b * block; i < blockEnd(b); ++i) {
+                Vec3 sum{};
+                for (; hit < hitsEnd[i]; ++hit)
+                    sum = sum + reflected[hits[b][hit]];
+                light[i] = gathered[i] + sum * (1.0f / n);
+            }
+        });
+        settle(light);
+    }
+
+    // Exposure from the lit surfaces, emitters left out.
+    const auto exposed = std::chrono::steady_clock::now();
+    std::vector<float> brightness;
+    brightness.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (const Vec3 e = baker.materialOf(i).emissive; std::max({e.x, e.y, e.z}) <= 0)
+            brightness.push_back(std::max({light[i].x, light[i].y, light[i].z}));
+    float exposure = 1;
+    if (!brightness.empty()) {
+        auto at = brightness.begin() +
+                  static_cast<std::ptrdiff_t>(exposurePercentile * (brightness.size() - 1));
+        std::nth_element(brightness.begin(), at, brightness.end());
+        if (*at > exposureTarget)
+            exposure = exposureTarget / *at;
+    }
+
+    counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
+    // Only the light and where it goes are needed from here on: the lightmap's texels take
+    // the memory of the rest.
+    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal})
+        std::vector<Vec3>().swap(*done);
+    std::vector<std::vector<std::int32_t>>().swap(hits);
+    std::vector<std::uint32_t>().swap(hitsEnd);
+    std::vector<int>().swap(baker.chartOf);
+    std::vector<std::int32_t>().swap(baker.samples.sampleOf);
+    std::vector<float>().swap(brightness);
+    baker.rays.reset();
+
+    if (options.progress)
+        options.progress("dilation", 0);
+    const auto dilated = std::chrono::steady_clock::now();
+    LightmapTexels texels;
+    texels.width = charts.width;
+    texels.height = charts.height;
+    // Written by all threads: first every row, then each sample's own lumel.
+    texels.light.resize(static_cast<std::size_t>(charts.width) * charts.height);
+    texels.state.resize(texels.light.size());
+    parallelFor(static_cast<std::size_t>(charts.height), threads, [&](std::size_t y) {
+        const std::size_t row = y * charts.width;
+        std::fill_n(texels.light.begin() + row, charts.width, Vec3{});
+        std::fill_n(texels.state.begin() + row, charts.width, lumelEmpty);
+    });
+    parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                    const int lumel = baker.samples.samples[i].lumel;
+                    texels.light[lumel] = (light[i] + baker.materialOf(i).emissive) * exposure;
+                    texels.state[lumel] = lumelBaked;
+                }));
+    AtlasLayout atlas;
+    atlas.width = charts.width;
+    atlas.height = charts.height;
+    atlas.lumelSize = charts.lumelSize;
+    atlas.charts = charts.rects;
+    dilateCharts(texels, atlas, threads);
+    fillUnused(texels, threads);
+    RgbImage image;
+    image.width = charts.width;
+    image.height = charts.height;
+    image.rgb = encodeLightmap(texels, threads, options.lightmapScale);
+    if (options.progress)
+        options.progress("dilation", 1);
+    counted.stages.push_back({"dilation", 0, secondsSince(dilated)});
+    counted.seconds = secondsSince(begin);
+    if (figures)
+        *figures = std::move(counted);
+    return image;
+}

@@ -1,0 +1,32 @@
+// Baking an imported model's lightmap: sun and sky, emissive materials, bounced light and, on
+// request, the file's own lights.
+#pragma once
+
+#include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/image/image.h"
+#include "tools/bake/light/light_figures.h"
+#include "tools/bake/model/mesh.h"
+
+#include <functional>
+
+// Today's sun, seen from the place: behind the start position, high on the left.
+constexpr float defaultSunAzimuth = 210.0f;
+constexpr float defaultSunElevation = 38.6f;
+
+struct MeshLightOptions {
+    // Degrees: the azimuth turns from +x towards +z, as the viewer's yaw does; the elevation
+    // is above the horizon.
+    float sunAzimuth = defaultSunAzimuth, sunElevation = defaultSunElevation;
+    int bounces = 2;
+    bool fileLights = false; // the file's point, spot and directional lights
+    int skyRays = 32;        // hemisphere rays per lumel, for sky and bounced light
+    int threads = 0;         // 0: one per processor; the bytes do not depend on it
+    int lightmapScale = 1;   // the viewer draws the lightmap times this (lightmapByte)
+    // Called on the calling thread with the stage's name and the share of it done.
+    std::function<void(const char* stage, double fraction)> progress;
+};
+
+// The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in
+// the file lights' falloff are in metres (scene.metresPerUnit).
+RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
+                          const MeshLightOptions& options, LightFigures* figures = nullptr);

@@ -1,0 +1,17 @@
+// The triangles that rays of an imported model's bake can meet.
+#pragma once
+
+#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/triangles.h"
+
+#include <utility>
+#include <vector>
+
+// The opaque triangles as one ray scene; a two-sided surface's two sides share one triangle,
+// told apart by the side a ray meets.
+struct RayTargets {
+    std::vector<Triangle> triangles;
+    std::vector<std::pair<int, int>> sides; // input triangle seen from the front, from the back
+};
+
+RayTargets rayTargets(const ImportedScene& scene);

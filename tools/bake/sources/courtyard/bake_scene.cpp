@@ -1,0 +1,54 @@
+#include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/core/timing.h"
+#include "tools/bake/image/base_textures.h"
+#include "tools/bake/light/dilate.h"
+
+#include <algorithm>
+#include <utility>
+
+BakedScene bakeScene(const BakeOptions& options) {
+    BakedScene baked;
+    StageTimes& t = baked.timings;
+    baked.model = buildPlace(options.scale);
+    baked.triangles = triangulate(baked.model.faces);
+    baked.atlas = packCharts(baked.model.faces);
+    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
+    t.lap("model", true);
+
+    const int threads = options.light.threads;
+    baked.files.wall = makeWallTexture(baseTextureSize, threads);
+    baked.files.ground = makeGroundTexture(baseTextureSize, threads);
+    baked.files.roof = makeRoofTexture(baseTextureSize, threads);
+    t.lap("textures");
+
+    baked.rays = std::make_shared<const RayScene>(baked.triangles, threads);
+    t.lap("rays");
+    long long traced = 0;
+    LightmapTexels texels =
+        bakeLightmap(baked.model, *baked.rays, baked.atlas, options.light, &traced);
+    t.lap("lightmap");
+
+    dilateCharts(texels, baked.atlas, threads);
+    fillUnused(texels, threads);
+    baked.files.lightmap.width = texels.width;
+    baked.files.lightmap.height = texels.height;
+    baked.files.lightmap.rgb = encodeLightmap(texels, threads);
+    t.lap("dilation");
+    baked.light.stages = {{"ray scene", 0, t.seconds("rays")},
+                          {"lumels", traced, t.seconds("lightmap")},
+                          {"dilation", 0, t.seconds("dilation")}};
+    baked.light.rays = traced;
+    for (const LightFigures::Stage& stage : baked.light.stages)
+        baked.light.seconds += stage.seconds;
+    baked.bakedLumels =
+        static_cast<int>(std::count(texels.state.begin(), texels.state.end(), lumelBaked));
+    baked.texels = std::move(texels);
+    t.finish();
+
+    long long used = 0;
+    for (const ChartRect& r : baked.atlas.charts)
+        used += static_cast<long long>(r.w) * r.h;
+    baked.atlasFill =
+        static_cast<double>(used) / (static_cast<double>(baked.atlas.width) * baked.atlas.height);
+    return baked;
+}

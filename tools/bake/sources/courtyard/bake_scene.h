@@ -1,0 +1,29 @@
+// The whole bake: model the place, pack charts, bake and dilate the lightmap, make the files.
+#pragma once
+
+#include "tools/bake/core/timing.h"
+#include "tools/bake/light/light_figures.h"
+#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/scene_files/scene_files.h"
+
+#include <memory>
+
+struct BakeOptions {
+    int scale = 1; // n x n copies of the place
+    BakeSettings light;
+};
+
+struct BakedScene {
+    SceneModel model;
+    std::vector<Triangle> triangles;
+    std::shared_ptr<const RayScene> rays; // the light's, kept for the preview and the icons
+    AtlasLayout atlas;
+    SceneFiles files;
+    LightmapTexels texels; // linear light after dilation, with each lumel's state
+    int bakedLumels = 0;   // lumels sampled on a face
+    double atlasFill = 0;  // share of the atlas inside padded charts
+    StageTimes timings;    // model (on one thread), textures, rays, lightmap, dilation
+    LightFigures light;    // the rays of the light stage
+};
+
+BakedScene bakeScene(const BakeOptions& options);

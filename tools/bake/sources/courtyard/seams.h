@@ -1,0 +1,12 @@
+// Closing the seams between faces: corners of one polygon that lie on an edge of another
+// (T-junctions) are made corners of that edge too, so the viewer's rasteriser leaves no crack.
+#pragma once
+
+#include "tools/bake/model/face.h"
+
+#include <vector>
+
+// Distance within which a corner counts as lying on an edge, in world units.
+constexpr float seamTolerance = 0.01f;
+
+void closeSeams(std::vector<Face>& faces);

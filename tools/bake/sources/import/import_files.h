@@ -1,0 +1,24 @@
+// An imported model's scene folder's files: the six vertex files, the base textures and
+// Textures.txt, the lightmap and, for a lightmap drawn scaled, Scene.txt.
+#pragma once
+
+#include "tools/bake/image/image.h"
+#include "tools/bake/model/mesh.h"
+#include "tools/bake/scene_files/scene_folder.h"
+#include "tools/bake/sources/import/material_textures.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Orders the triangles by their material's base texture (stably), so that the viewer draws
+// each texture's vertices with one call.
+void sortByTexture(ImportedScene& scene);
+
+// The scene folder's files: lightmapUv holds each triangle's atlas coordinates; the viewer
+// draws the lightmap times lightmapScale.
+std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
+                                          const std::vector<std::array<Vec2, 3>>& lightmapUv,
+                                          const std::vector<ModelTexture>& textures,
+                                          const RgbImage& lightmap, int lightmapScale = 1);
