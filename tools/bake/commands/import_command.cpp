@@ -9,6 +9,22 @@
 
 namespace {
 
+// "2.18 x 0.9 x 1.6 m"
+std::string sizeText(Vec3 metres) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3g x %.3g x %.3g m", metres.x, metres.y, metres.z);
+    return text;
+}
+
+// The body's size, in metres across, up and deep: as read and as the viewer shows it.
+void printSize(const ImportedBake& bake) {
+    const Placement& p = bake.model.placement;
+    std::printf("size read %s, shown %s%s\n", sizeText(p.readMetres).c_str(),
+                sizeText(p.shownMetres).c_str(),
+                p.ownGround ? " (its body: its own ground not counted, and no ground of ours added)"
+                            : "");
+}
+
 void printBench(const ImportedBake& bake, int threads) {
     const ImportTimings& t = bake.timings;
     const MeshCharts& c = bake.charts;
@@ -80,6 +96,7 @@ int runImport(const ImportCommand& command) {
         }
         const ImportedBake bake = bakeImported(command.model, command.options, log);
         const MeshCharts& c = bake.charts;
+        printSize(bake);
         if (write) {
             log.setStage("writing the scene folder");
             writeSceneFolder(folder, bake.files);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,7 +63,11 @@ const char* const usage =
     "  --size METRES    make the model's largest extent this long (default: the file's own\n"
     "                   size; a model far smaller than a person or too large to see whole\n"
     "                   is scaled, and the baker says so)\n"
-    "  --up y|z         the file's up axis, where the importer has it wrong\n"
+    "  --unit m|cm|mm|in|ft  the unit of the file's numbers (default: the one the file\n"
+    "                   declares; for a file without units, metres unless that makes it\n"
+    "                   larger than anything a person walks around, and the baker says so)\n"
+    "  --up x|-x|y|-y|z|-z  the file's up axis (default: the one the file states; z for\n"
+    "                   .blend, 3MF and AMF files; y for files that state none)\n"
     "  --no-ground      leave out the ground plane under the model\n"
     "  --sun AZ,EL      the sun's azimuth (degrees from +x towards +z) and elevation\n"
     "                   (default 210,38.6, the standard scene's sun)\n"
@@ -202,12 +207,23 @@ int main(int argc, char** argv) {
             import.options.lumelMetres = positiveMetres(value(), "--lumel");
             importOnly = arg;
         } else if (arg == "--up") {
-            const std::string up = value();
-            if (up != "y" && up != "z") {
-                std::fprintf(stderr, "quor-bake: --up needs y or z, not '%s'\n", up.c_str());
+            const std::string text = value();
+            const std::optional<UpAxis> up = parseUpAxis(text);
+            if (!up || *up == UpAxis::file) {
+                std::fprintf(stderr, "quor-bake: --up needs x, -x, y, -y, z or -z, not '%s'\n",
+                             text.c_str());
                 return 2;
             }
-            import.options.import.up = up == "z" ? UpAxis::z : UpAxis::y;
+            import.options.import.up = *up;
+            importOnly = arg;
+        } else if (arg == "--unit") {
+            const std::string text = value();
+            import.options.import.place.unit = parseLengthUnit(text);
+            if (!import.options.import.place.unit) {
+                std::fprintf(stderr, "quor-bake: --unit needs m, cm, mm, in or ft, not '%s'\n",
+                             text.c_str());
+                return 2;
+            }
             importOnly = arg;
         } else if (arg == "--no-ground") {
             import.options.import.place.ground = false;

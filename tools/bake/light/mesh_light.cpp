@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -348,7 +349,9 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     settle(gathered);
     for (int bounce = 0; bounce < options.bounces; ++bounce) {
         std::vector<Vec3> indirect(count);
-        runStage(options, "bounce", blocks, eachSample([&](std::size_t i) {
+        const std::string pass =
+            "bounce " + std::to_string(bounce + 1) + " of " + std::to_string(options.bounces);
+        runStage(options, pass.c_str(), blocks, eachSample([&](std::size_t i) {
                      Vec3 sum{};
                      for (int k = 0; k < n; ++k) {
                          int j = hits[i * n + k];

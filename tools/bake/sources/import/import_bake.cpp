@@ -1,4 +1,5 @@
 #include "tools/bake/sources/import/import_bake.h"
+#include "tools/bake/sources/import/ground_layout.h"
 
 #include <chrono>
 
@@ -23,7 +24,9 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     ChartOptions charts;
     charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
     try {
-        bake.charts = layoutCharts(bake.model.scene.triangles, charts);
+        const Placement& placed = bake.model.placement;
+        bake.charts =
+            layoutCharts(layoutShapes(bake.model.scene, placed.ground, placed.farGround), charts);
     } catch (const std::runtime_error& e) {
         throw ImportError(path + ": " + e.what());
     }

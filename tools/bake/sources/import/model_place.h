@@ -3,6 +3,9 @@
 
 #include "tools/bake/core/bake_log.h"
 #include "tools/bake/sources/import/model_file.h"
+#include "tools/bake/sources/import/units.h"
+
+#include <optional>
 
 // The viewer's fixed start view (render/camera, the window's first size).
 constexpr float startEyeX = -128, startEyeHeight = 40;
@@ -15,8 +18,16 @@ constexpr float walkableMetres = 10;             // what a too small model becom
 constexpr float framedShare = 0.9f;              // of the view's half angles the model may take
 
 struct PlaceOptions {
-    float sizeMetres = 0; // the largest extent asked for; 0 keeps the file's size
-    bool ground = true;   // a ground plane under the model and the start position
+    float sizeMetres = 0;           // the largest extent asked for; 0 keeps the file's size
+    bool ground = true;             // a ground plane under the model and the start position
+    std::optional<LengthUnit> unit; // the unit of the file's numbers, over the one it declares
+};
+
+// The body of the model (all but its own ground) as read and as shown, and the ground.
+struct Placement {
+    Vec3 readMetres, shownMetres;
+    bool ownGround = false;          // the file's own ground is kept, and none of ours added
+    int ground = -1, farGround = -1; // materials of our ground near the model and beyond
 };
 
 struct Box {
@@ -27,11 +38,13 @@ struct Box {
 
 Box boundingBox(const std::vector<MeshTriangle>& triangles);
 
-// Scales geometry.scene (metres) to viewer units, stands it on y = 0 centred on z = 0 at the
-// distance that frames it from the start position, and adds the ground plane (a material of
-// its own whose source has `ground` set). Says on `log` when the size is changed.
-void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std::string& name,
-                BakeLog& log);
+// Scales geometry.scene (metres) to viewer units, stands its body on y = 0 centred on z = 0 at
+// the distance that frames it from the start position, and adds the ground plane reaching the
+// far plane (materials of its own whose source has `ground` set) unless the model has its own.
+// A file without units whose body is implausibly large is read in a smaller unit. Says on
+// `log` when the unit or the size is changed.
+Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std::string& name,
+                     BakeLog& log);
 
 // Whether every corner of the box lies within framedShare of the start view's half angles
 // and nearer than the view distance.
