@@ -70,7 +70,7 @@ const char* const usage =
     "                   .blend, 3MF and AMF files; y for files that state none)\n"
     "  --no-ground      leave out the ground plane under the model\n"
     "  --sun AZ,EL      the sun's azimuth (degrees from +x towards +z) and elevation\n"
-    "                   (default 210,38.6, the standard scene's sun)\n"
+    "                   (default 225,45: over the left shoulder of the start view)\n"
     "  --bounces N      bounces of light between surfaces (default 2; 0 for none)\n"
     "  --file-lights    also light with the lamps the file holds\n"
     "  --lumel SIZE     the lightmap's lumel size in metres (default: chosen from the\n"

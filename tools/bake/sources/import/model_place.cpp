@@ -42,7 +42,7 @@ float farthestCorner(Vec3 size) {
 
 std::string metres(float m) {
     char text[32];
-    std::snprintf(text, sizeof text, m < 10 ? "%.2g m" : "%.0f m", m);
+    std::snprintf(text, sizeof text, m < 100 ? "%.3g m" : "%.0f m", m);
     return text;
 }
 
