@@ -82,7 +82,7 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
     const std::string list = files.at("Textures.txt");
     EXPECT_EQ(list, "texture-0.tga\ntexture-1.tga\ntexture-2.tga\n") << "two colours, the ground";
     const std::size_t vertices = files.at("Vertices.sng").size() / 12;
-    EXPECT_EQ(vertices, (24u + 2u + 8u) * 3) << "the boxes, the ground and the far ground";
+    EXPECT_EQ(vertices, (24u + 2u + 8u) * 3) << "the boxes and the ground to the far plane";
     EXPECT_EQ(files.at("TextureId.sng").size(), vertices * 4);
     EXPECT_EQ(files.at("TexCoords2.sng").size(), vertices * 8);
     // Runs of base texture ids: one per texture.

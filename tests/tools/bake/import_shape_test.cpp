@@ -2,6 +2,7 @@
 // lightmap of their own size.
 #include "tools/bake/sources/import/import_bake.h"
 #include "tools/bake/sources/import/orient_faces.h"
+#include "tools/bake/sources/import/own_ground.h"
 
 #include "test_models.h"
 
@@ -50,10 +51,37 @@ std::string turnedBox(bool everyFace) {
 Box bodyBox(const PreparedModel& m) {
     std::vector<MeshTriangle> body;
     for (const MeshTriangle& t : m.scene.triangles)
-        if (t.material != m.placement.ground && t.material != m.placement.farGround &&
-            std::fabs(drawnSide(t).y) < 0.99f)
+        if (t.material != m.placement.ground && std::fabs(drawnSide(t).y) < 0.99f)
             body.push_back(t);
     return boundingBox(body);
+}
+
+// The baked light (mean of r, g, b) of the ground that faces up at (x, 0, z).
+float groundLight(const ImportedBake& bake, float x, float z) {
+    const auto file = std::find_if(bake.files.begin(), bake.files.end(),
+                                   [](const NamedFile& f) { return f.name == "lightmap.tga"; });
+    if (file == bake.files.end())
+        return -1;
+    for (std::size_t t = 0; t < bake.model.scene.triangles.size(); ++t) {
+        const MeshTriangle& tri = bake.model.scene.triangles[t];
+        if (drawnSide(tri).y < 0.99f || std::fabs(tri.p[0].y) > 1e-3f)
+            continue;
+        const float ax = tri.p[1].x - tri.p[0].x, az = tri.p[1].z - tri.p[0].z;
+        const float bx = tri.p[2].x - tri.p[0].x, bz = tri.p[2].z - tri.p[0].z;
+        const float px = x - tri.p[0].x, pz = z - tri.p[0].z, det = ax * bz - bx * az;
+        const float b1 = (px * bz - bx * pz) / det, b2 = (ax * pz - px * az) / det;
+        if (b1 < 0 || b2 < 0 || b1 + b2 > 1)
+            continue;
+        const auto& uv = bake.charts.uv[t];
+        const float u = uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2;
+        const float v = uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2;
+        const std::size_t texel =
+            static_cast<std::size_t>(v * bake.charts.height) * bake.charts.width +
+            static_cast<std::size_t>(u * bake.charts.width);
+        const std::uint8_t* bgr = &file->bytes[18 + 3 * texel];
+        return (bgr[0] + bgr[1] + bgr[2]) / 3.0f;
+    }
+    return -1;
 }
 
 TEST(Orientation, ClosedPiecesFaceOutwardWhateverTheirWinding) {
@@ -90,8 +118,7 @@ TEST(Orientation, InsideOutBoxBakesLit) {
     const Vec3 middle = (body.lo + body.hi) * 0.5f;
     int outward = 0, body_triangles = 0;
     for (const MeshTriangle& t : bake.model.scene.triangles)
-        if (t.material != bake.model.placement.ground &&
-            t.material != bake.model.placement.farGround) {
+        if (t.material != bake.model.placement.ground) {
             ++body_triangles;
             outward += dot(drawnSide(t), centroid(t) - middle) > 0;
         }
@@ -186,8 +213,12 @@ TEST(Ground, AFilesOwnGroundIsKeptAndTheBodyFramed) {
     writeText(dir.file("yard.obj"),
               objBoxes({{{0, 0, 0}, {1, 1, 1}}}) +
                   "v -1000 0 -1000\nv 1000 0 -1000\nv 1000 0 1000\nv -1000 0 1000\nf 9 12 11 10\n");
+    ImportBakeOptions options;
+    options.light.skyRays = 8;
+    options.light.bounces = 0;
     BakeLog log(nullptr, false);
-    const PreparedModel m = prepareModel(dir.file("yard.obj"), {}, log);
+    const ImportedBake bake = bakeImported(dir.file("yard.obj"), options, log);
+    const PreparedModel& m = bake.model;
     EXPECT_TRUE(m.placement.ownGround);
     EXPECT_EQ(m.placement.ground, -1) << "no ground of ours";
     EXPECT_NEAR(m.placement.readMetres.x, 1, 1e-4) << "the body, not the square";
@@ -196,6 +227,14 @@ TEST(Ground, AFilesOwnGroundIsKeptAndTheBodyFramed) {
     EXPECT_NEAR(body.lo.y, 0, 1e-3);
     EXPECT_TRUE(framedFromStart(body));
     EXPECT_TRUE(log.notes().empty()) << log.notes()[0];
+    // The body's shadow on that ground, to the right of it and behind (the sun stands over the
+    // start view's left shoulder), as sharp as on ours: the square's lumels near the body are
+    // not those of a 2 km square.
+    const float h = body.size().y;
+    const float shadow = groundLight(bake, body.hi.x + 0.2f * h, body.hi.z + 0.2f * h);
+    const float lit = groundLight(bake, body.hi.x + 0.2f * h, body.lo.z - 0.5f * h);
+    EXPECT_GT(lit, 100);
+    EXPECT_LT(shadow, 0.6f * lit) << shadow << " in the shadow, " << lit << " beside it";
 }
 
 // A small model's lightmap, and with it the bake's memory, follows the model's size and not

@@ -174,9 +174,8 @@ TEST(Place, RealSizeStandingOnTheGroundFramedFromTheStart) {
         nearer.hi.x -= step;
         EXPECT_FALSE(framedFromStart(nearer));
         // The ground: two triangles at y = 0 under the start position and the model, and
-        // eight around them to the far plane all round.
-        EXPECT_EQ(countMaterial(g.scene, "ground"), 2);
-        EXPECT_EQ(countMaterial(g.scene, "far ground"), 8);
+        // eight around them reaching the far plane all round.
+        EXPECT_EQ(countMaterial(g.scene, "ground"), 2 + 8);
         for (const MeshTriangle& t : g.scene.triangles)
             if (g.sources[t.material].ground) {
                 EXPECT_GT(clockwiseNormal(t).y, 0.99f) << "the ground is seen from above";

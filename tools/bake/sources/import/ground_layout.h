@@ -3,14 +3,15 @@
 // plane, or a file's kilometres of terrain, would otherwise take the lightmap from the model).
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/sources/import/model_place.h"
 
 #include <vector>
 
-// Ground lumels at most this many times the body's; those of our ground beyond the model's
-// shadow, lit evenly, at most as many as the body's.
-constexpr double groundLumelShare = 8, farGroundLumelShare = 1;
+// Lumels of the ground where the body's shadow may fall at most this many times the body's;
+// of the ground beyond, lit evenly, at most as many as the body's.
+constexpr double nearGroundLumels = 4, farGroundLumels = 1;
 
-// The same triangles in the same order; those of `ground` and `farGround` (materials, -1 for
-// none) and of the file's own ground scaled down about the body's centre.
-std::vector<MeshTriangle> layoutShapes(const ImportedScene& scene, int ground, int farGround);
+// The same triangles in the same order; those of our ground and of the file's own ground
+// scaled down about the body's centre, by one factor inside the placement's near ground and
+// by another outside it.
+std::vector<MeshTriangle> layoutShapes(const ImportedScene& scene, const Placement& placement);

@@ -24,9 +24,7 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     ChartOptions charts;
     charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
     try {
-        const Placement& placed = bake.model.placement;
-        bake.charts =
-            layoutCharts(layoutShapes(bake.model.scene, placed.ground, placed.farGround), charts);
+        bake.charts = layoutCharts(layoutShapes(bake.model.scene, bake.model.placement), charts);
     } catch (const std::runtime_error& e) {
         throw ImportError(path + ": " + e.what());
     }

@@ -59,39 +59,42 @@ MeshTriangle groundTriangle(int material, Vec3 a, Vec3 b, Vec3 c) {
     return tri;
 }
 
-int addGroundMaterial(ModelGeometry& geometry, const char* name) {
-    MeshMaterial ground;
-    ground.name = name;
-    geometry.scene.materials.push_back(ground);
-    geometry.sources.push_back({{1, 1, 1}, {}, true});
-    return static_cast<int>(geometry.scene.materials.size()) - 1;
+// The ground that the body's shadow may reach, and the start position: in x and z.
+Box nearGround(const Box& body) {
+    const float margin = std::max(
+        {groundMarginUnits, 0.25f * std::max(body.size().x, body.size().z), body.size().y});
+    Box near;
+    near.lo = {std::min(startEyeX, body.lo.x) - margin, 0, std::min(0.0f, body.lo.z) - margin};
+    near.hi = {body.hi.x + margin, 0, std::max(0.0f, body.hi.z) + margin};
+    return near;
 }
 
-// The ground under the model, reaching its shadow, and beyond it to the far plane all round.
-void addGround(ModelGeometry& geometry, const Box& box, Placement& placement) {
+// Our ground: the near rectangle, and around it to the far plane all round.
+void addGround(ModelGeometry& geometry, Placement& placement) {
     ImportedScene& scene = geometry.scene;
-    const float margin =
-        std::max({groundMarginUnits, 0.25f * std::max(box.size().x, box.size().z), box.size().y});
-    const float x0 = std::min(startEyeX, box.lo.x) - margin, x1 = box.hi.x + margin;
-    const float z0 = std::min(0.0f, box.lo.z) - margin, z1 = std::max(0.0f, box.hi.z) + margin;
+    MeshMaterial ground;
+    ground.name = "ground";
+    scene.materials.push_back(ground);
+    geometry.sources.push_back({{1, 1, 1}, {}, true});
+    placement.ground = static_cast<int>(scene.materials.size()) - 1;
+    const Box& near = placement.nearGround;
+    const float x0 = near.lo.x, x1 = near.hi.x, z0 = near.lo.z, z1 = near.hi.z;
     const float fx0 = std::min(x0, startEyeX - viewDistance);
     const float fx1 = std::max(x1, startEyeX + viewDistance);
     const float fz0 = std::min(z0, -viewDistance), fz1 = std::max(z1, viewDistance);
-    placement.ground = addGroundMaterial(geometry, "ground");
-    placement.farGround = addGroundMaterial(geometry, "far ground");
     // Clockwise as seen from above (+z is to the right of +x): (x0,z0) -> (x1,z0) -> (x1,z1).
-    auto quad = [&](int material, float a0, float a1, float b0, float b1) {
+    auto quad = [&](float a0, float a1, float b0, float b1) {
         if (!(a1 > a0) || !(b1 > b0))
             return;
         const Vec3 c[4] = {{a0, 0, b0}, {a1, 0, b0}, {a1, 0, b1}, {a0, 0, b1}};
-        scene.triangles.push_back(groundTriangle(material, c[0], c[1], c[2]));
-        scene.triangles.push_back(groundTriangle(material, c[0], c[2], c[3]));
+        scene.triangles.push_back(groundTriangle(placement.ground, c[0], c[1], c[2]));
+        scene.triangles.push_back(groundTriangle(placement.ground, c[0], c[2], c[3]));
     };
-    quad(placement.ground, x0, x1, z0, z1);
-    quad(placement.farGround, fx0, fx1, fz0, z0);
-    quad(placement.farGround, fx0, fx1, z1, fz1);
-    quad(placement.farGround, fx0, x0, z0, z1);
-    quad(placement.farGround, x1, fx1, z0, z1);
+    quad(x0, x1, z0, z1);
+    quad(fx0, fx1, fz0, z0);
+    quad(fx0, fx1, z1, fz1);
+    quad(fx0, x0, z0, z1);
+    quad(x1, fx1, z0, z1);
 }
 
 } // namespace
@@ -196,11 +199,13 @@ Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const
         light.quadratic *= k * k;
     }
     scene.metresPerUnit = 1 / viewerUnitsPerMetre;
-    if (options.ground && !placement.ownGround) {
-        Box placed;
-        placed.lo = place(box.lo);
-        placed.hi = place(box.hi);
-        addGround(geometry, placed, placement);
-    }
+    Box placed;
+    placed.lo = place(box.lo);
+    placed.hi = place(box.hi);
+    placement.nearGround = nearGround(placed);
+    if (placement.ownGround)
+        splitGround(scene.triangles, fileGround, placement.nearGround.lo, placement.nearGround.hi);
+    else if (options.ground)
+        addGround(geometry, placement);
     return placement;
 }

@@ -23,24 +23,27 @@ struct PlaceOptions {
     std::optional<LengthUnit> unit; // the unit of the file's numbers, over the one it declares
 };
 
-// The body of the model (all but its own ground) as read and as shown, and the ground.
-struct Placement {
-    Vec3 readMetres, shownMetres;
-    bool ownGround = false;          // the file's own ground is kept, and none of ours added
-    int ground = -1, farGround = -1; // materials of our ground near the model and beyond
-};
-
 struct Box {
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     void add(Vec3 p);
     Vec3 size() const { return hi - lo; }
 };
 
+// The body of the model (all but its own ground) as read and as shown, and the ground.
+struct Placement {
+    Vec3 readMetres, shownMetres;
+    bool ownGround = false; // the file's own ground is kept, and none of ours added
+    int ground = -1;        // our ground's material; -1 for none
+    // In x and z: the ground the body's shadow may reach, and the start position. Beyond it
+    // the ground is lit evenly; the file's own ground is split at its edges.
+    Box nearGround;
+};
+
 Box boundingBox(const std::vector<MeshTriangle>& triangles);
 
 // Scales geometry.scene (metres) to viewer units, stands its body on y = 0 centred on z = 0 at
 // the distance that frames it from the start position, and adds the ground plane reaching the
-// far plane (materials of its own whose source has `ground` set) unless the model has its own.
+// far plane (a material of its own whose source has `ground` set) unless the model has its own.
 // A file without units whose body is implausibly large is read in a smaller unit. Says on
 // `log` when the unit or the size is changed.
 Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std::string& name,

@@ -2,6 +2,7 @@
 #include "tools/bake/sources/import/pieces.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -17,6 +18,50 @@ struct Extent {
     bool empty() const { return lo.x > hi.x; }
     float width() const { return std::max(hi.x - lo.x, hi.z - lo.z); }
 };
+
+struct Corner {
+    Vec3 p, n;
+    Vec2 uv;
+};
+using Polygon = std::vector<Corner>;
+
+Corner between(const Corner& a, const Corner& b, float t) {
+    return {a.p + (b.p - a.p) * t,
+            normalize(a.n + (b.n - a.n) * t),
+            {a.uv.s + (b.uv.s - a.uv.s) * t, a.uv.t + (b.uv.t - a.uv.t) * t}};
+}
+
+// The parts of a convex polygon where side(p) >= 0 and where it is below.
+void cut(const Polygon& polygon, const std::function<float(Vec3)>& side, Polygon& in,
+         Polygon& out) {
+    in.clear();
+    out.clear();
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const Corner& a = polygon[k];
+        const Corner& b = polygon[(k + 1) % polygon.size()];
+        const float da = side(a.p), db = side(b.p);
+        (da >= 0 ? in : out).push_back(a);
+        if ((da >= 0) != (db >= 0)) {
+            const Corner c = between(a, b, da / (da - db));
+            in.push_back(c);
+            out.push_back(c);
+        }
+    }
+}
+
+void addFan(const Polygon& polygon, const MeshTriangle& from, std::vector<MeshTriangle>& to) {
+    for (std::size_t k = 2; k < polygon.size(); ++k) {
+        MeshTriangle tri = from;
+        const Corner* c[3] = {&polygon[0], &polygon[k - 1], &polygon[k]};
+        for (int j = 0; j < 3; ++j) {
+            tri.p[j] = c[j]->p;
+            tri.n[j] = c[j]->n;
+            tri.uv[j] = c[j]->uv;
+        }
+        if (length(cross(tri.p[2] - tri.p[0], tri.p[1] - tri.p[0])) > 0)
+            to.push_back(tri);
+    }
+}
 
 } // namespace
 
@@ -45,4 +90,30 @@ std::vector<bool> ownGround(const std::vector<MeshTriangle>& triangles) {
     for (std::size_t t = 0; t < triangles.size(); ++t)
         ground[t] = isGround[welded.piece[t]];
     return ground;
+}
+
+void splitGround(std::vector<MeshTriangle>& triangles, const std::vector<bool>& ground, Vec3 lo,
+                 Vec3 hi) {
+    const std::function<float(Vec3)> sides[] = {
+        [&](Vec3 p) { return p.x - lo.x; }, [&](Vec3 p) { return hi.x - p.x; },
+        [&](Vec3 p) { return p.z - lo.z; }, [&](Vec3 p) { return hi.z - p.z; }};
+    std::vector<MeshTriangle> out;
+    Polygon in, outside;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const MeshTriangle& tri = triangles[t];
+        if (!ground[t]) {
+            out.push_back(tri);
+            continue;
+        }
+        Polygon polygon;
+        for (int k = 0; k < 3; ++k)
+            polygon.push_back({tri.p[k], tri.n[k], tri.uv[k]});
+        for (const auto& side : sides) {
+            cut(polygon, side, in, outside);
+            addFan(outside, tri, out);
+            polygon = in;
+        }
+        addFan(polygon, tri, out);
+    }
+    triangles = std::move(out);
 }

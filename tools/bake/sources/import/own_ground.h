@@ -13,3 +13,8 @@ constexpr float ownGroundWidths = 4;
 // Per triangle: whether it lies on the model's own ground. All false when there is none, or
 // when nothing but ground is left.
 std::vector<bool> ownGround(const std::vector<MeshTriangle>& triangles);
+
+// Splits the ground's triangles at the edges of the rectangle from lo to hi (in x and z), so
+// that each lies inside it or outside; the others stay as they are, and the order too.
+void splitGround(std::vector<MeshTriangle>& triangles, const std::vector<bool>& ground, Vec3 lo,
+                 Vec3 hi);
