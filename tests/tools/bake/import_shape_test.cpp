@@ -1,5 +1,6 @@
 // Imported models at their real size, upright, facing outward, on the right ground, with a
 // lightmap of their own size.
+#include "tools/bake/sources/import/ground_layout.h"
 #include "tools/bake/sources/import/import_bake.h"
 #include "tools/bake/sources/import/orient_faces.h"
 #include "tools/bake/sources/import/own_ground.h"
@@ -56,12 +57,23 @@ Box bodyBox(const PreparedModel& m) {
     return boundingBox(body);
 }
 
-// The baked light (mean of r, g, b) of the ground that faces up at (x, 0, z).
-float groundLight(const ImportedBake& bake, float x, float z) {
+// The baked light (mean of r, g, b) at a point of triangle t, by its barycentric weights.
+float lightAt(const ImportedBake& bake, std::size_t t, float b1, float b2) {
     const auto file = std::find_if(bake.files.begin(), bake.files.end(),
                                    [](const NamedFile& f) { return f.name == "lightmap.tga"; });
     if (file == bake.files.end())
         return -1;
+    const auto& uv = bake.charts.uv[t];
+    const float u = uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2;
+    const float v = uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2;
+    const std::size_t texel = static_cast<std::size_t>(v * bake.charts.height) * bake.charts.width +
+                              static_cast<std::size_t>(u * bake.charts.width);
+    const std::uint8_t* bgr = &file->bytes[18 + 3 * texel];
+    return (bgr[0] + bgr[1] + bgr[2]) / 3.0f;
+}
+
+// The same on the ground that faces up at (x, 0, z).
+float groundLight(const ImportedBake& bake, float x, float z) {
     for (std::size_t t = 0; t < bake.model.scene.triangles.size(); ++t) {
         const MeshTriangle& tri = bake.model.scene.triangles[t];
         if (drawnSide(tri).y < 0.99f || std::fabs(tri.p[0].y) > 1e-3f)
@@ -70,16 +82,8 @@ float groundLight(const ImportedBake& bake, float x, float z) {
         const float bx = tri.p[2].x - tri.p[0].x, bz = tri.p[2].z - tri.p[0].z;
         const float px = x - tri.p[0].x, pz = z - tri.p[0].z, det = ax * bz - bx * az;
         const float b1 = (px * bz - bx * pz) / det, b2 = (ax * pz - px * az) / det;
-        if (b1 < 0 || b2 < 0 || b1 + b2 > 1)
-            continue;
-        const auto& uv = bake.charts.uv[t];
-        const float u = uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2;
-        const float v = uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2;
-        const std::size_t texel =
-            static_cast<std::size_t>(v * bake.charts.height) * bake.charts.width +
-            static_cast<std::size_t>(u * bake.charts.width);
-        const std::uint8_t* bgr = &file->bytes[18 + 3 * texel];
-        return (bgr[0] + bgr[1] + bgr[2]) / 3.0f;
+        if (b1 >= 0 && b2 >= 0 && b1 + b2 <= 1)
+            return lightAt(bake, t, b1, b2);
     }
     return -1;
 }
@@ -263,6 +267,51 @@ TEST(Textures, AMissingSkinIsTheModelsNamesake) {
     EXPECT_TRUE(log.notes().empty()) << log.notes()[0];
     const MeshMaterial& quad = m.scene.materials[m.scene.triangles[0].material];
     EXPECT_GT(quad.albedo.x, 5 * quad.albedo.y) << "red, from figure.png";
+}
+
+// Debian's light-grey keyboard, whose keys are boxes wound inside out: lit, not black, from
+// above and from the start position.
+TEST(Orientation, ALightGreyKeyboardBakesLight) {
+    const std::string keyboard = "/usr/share/assimp/models/X3D/ComputerKeyboard.x3d";
+    if (!std::filesystem::exists(keyboard))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup test)";
+    ImportBakeOptions options;
+    options.light.skyRays = 8;
+    BakeLog log(nullptr, false);
+    const ImportedBake bake = bakeImported(keyboard, options, log);
+    float sum = 0;
+    int seen = 0;
+    for (std::size_t t = 0; t < bake.model.scene.triangles.size(); ++t) {
+        const MeshTriangle& tri = bake.model.scene.triangles[t];
+        const Vec3 side = drawnSide(tri);
+        if (tri.material != bake.model.placement.ground && (side.y > 0.5f || side.x < -0.5f)) {
+            sum += lightAt(bake, t, 1.0f / 3, 1.0f / 3);
+            ++seen;
+        }
+    }
+    ASSERT_GT(seen, 10);
+    EXPECT_GT(sum / seen, 150) << "the lit faces' mean light";
+}
+
+// Progress names each pass of bounced light.
+TEST(Progress, BouncesAreCounted) {
+    ScratchFolder dir;
+    writeText(dir.file("box.obj"), objBoxes({{{0, 0, 0}, {1, 1, 1}}}));
+    BakeLog log(nullptr, false);
+    ImportBakeOptions options;
+    const PreparedModel m = prepareModel(dir.file("box.obj"), options.import, log);
+    MeshLightOptions light;
+    light.skyRays = 4;
+    light.bounces = 2;
+    std::vector<std::string> stages;
+    light.progress = [&](const char* stage, double) {
+        if (stages.empty() || stages.back() != stage)
+            stages.push_back(stage);
+    };
+    bakeMeshLightmap(m.scene, layoutCharts(layoutShapes(m.scene, m.placement), {}), light);
+    for (const char* pass : {"bounce 1 of 2", "bounce 2 of 2"})
+        EXPECT_NE(std::find(stages.begin(), stages.end(), pass), stages.end()) << pass;
+    EXPECT_EQ(std::find(stages.begin(), stages.end(), std::string("bounce")), stages.end());
 }
 
 } // namespace
