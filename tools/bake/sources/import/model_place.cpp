@@ -138,19 +138,20 @@ Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const
     Placement placement;
     placement.ownGround = body.size() < scene.triangles.size();
     const Box box = boundingBox(body);
-    // Metres of the model per metre as read.
+    // Metres of the model per metre as read: the unit asked for, or for a file without units
+    // one that makes its size plausible (unless --size says the size anyway).
     float unit = 1;
     const float largestRead = std::max({box.size().x, box.size().y, box.size().z});
+    std::optional<LengthUnit> guess;
+    if (!options.unit && !geometry.unitDeclared && !(options.sizeMetres > 0))
+        guess = plausibleUnit(largestRead);
     if (options.unit) {
         unit = unitMetres(*options.unit) / geometry.fileUnitMetres;
-    } else if (const auto guess =
-                   geometry.unitDeclared ? std::nullopt : plausibleUnit(largestRead)) {
+    } else if (guess) {
         unit = unitMetres(*guess);
-        log.note(name + ": " + metres(largestRead) +
-                 " across in metres, more than anything a "
-                 "person walks around in a file without units: read in " +
-                 unitWord(*guess) + ", " + metres(largestRead * unit) +
-                 " (--unit m|cm|mm|in|ft sets it)");
+        log.note(name + ": " + metres(largestRead) + " across in metres, more than anything a " +
+                 "person walks around, in a file without units: read in " + unitWord(*guess) +
+                 ", " + metres(largestRead * unit) + " (--unit m|cm|mm|in|ft sets it)");
     }
     const Vec3 size = box.size() * unit;
     placement.readMetres = size;

@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -34,8 +35,12 @@ const Named& named(LengthUnit unit) {
 // The head of a manufacturing file's XML, where its root element states the unit.
 constexpr std::size_t headBytes = 4096;
 
-std::string readAt(std::ifstream& in, std::uint64_t offset, std::size_t size) {
-    std::string bytes(size, '\0');
+// At most `size` bytes from `offset`, as many as the file holds there.
+std::string readAt(std::ifstream& in, std::uint64_t fileSize, std::uint64_t offset,
+                   std::uint64_t size) {
+    if (offset >= fileSize)
+        return {};
+    std::string bytes(static_cast<std::size_t>(std::min(size, fileSize - offset)), '\0');
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
     in.read(bytes.data(), static_cast<std::streamsize>(size));
@@ -56,13 +61,13 @@ std::string zipEntryHead(std::ifstream& in, const std::string& suffix) {
     in.seekg(0, std::ios::end);
     const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
     const std::uint64_t tailStart = size > 65557 ? size - 65557 : 0;
-    const std::string tail = readAt(in, tailStart, static_cast<std::size_t>(size - tailStart));
+    const std::string tail = readAt(in, size, tailStart, size - tailStart);
     std::size_t end = tail.size() >= 22 ? tail.size() - 22 : std::string::npos;
     while (end != std::string::npos && le(tail, end, 4) != 0x06054b50)
         end = end > 0 ? end - 1 : std::string::npos;
     if (end == std::string::npos)
         return {};
-    const std::string directory = readAt(in, le(tail, end + 16, 4), le(tail, end + 12, 4));
+    const std::string directory = readAt(in, size, le(tail, end + 16, 4), le(tail, end + 12, 4));
     for (std::size_t at = 0; at + 46 <= directory.size() && le(directory, at, 4) == 0x02014b50;) {
         const std::uint32_t method = le(directory, at + 10, 2);
         const std::uint32_t packed = le(directory, at + 20, 4);
@@ -72,11 +77,13 @@ std::string zipEntryHead(std::ifstream& in, const std::string& suffix) {
         at += 46 + nameLength + le(directory, at + 30, 2) + le(directory, at + 32, 2);
         if (!name.ends_with(suffix) || name.ends_with("/"))
             continue;
-        const std::string header = readAt(in, local, 30);
+        const std::string header = readAt(in, size, local, 30);
         if (header.size() < 30 || le(header, 0, 4) != 0x04034b50)
             return {};
-        const std::string data = readAt(in, local + 30 + le(header, 26, 2) + le(header, 28, 2),
-                                        std::min<std::size_t>(packed, 1 << 20));
+        // The head inflates from the first of the packed bytes.
+        const std::string data =
+            readAt(in, size, local + 30 + le(header, 26, 2) + le(header, 28, 2),
+                   std::min<std::uint64_t>(packed, 1 << 20));
         if (method == 0)
             return data.substr(0, headBytes);
         if (method != 8)
@@ -130,7 +137,7 @@ float manufacturingUnit(const std::string& path, const std::string& kind) {
         return 0.001f;
     std::string head = zipEntryHead(in, kind == "3mf" ? ".model" : "");
     if (head.empty() && kind == "amf")
-        head = readAt(in, 0, headBytes); // AMF is plain XML unless compressed
+        head = readAt(in, ~0ull, 0, headBytes); // AMF is plain XML unless compressed
     return xmlRootUnit(head);
 }
 
