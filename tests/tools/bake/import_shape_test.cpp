@@ -264,7 +264,9 @@ TEST(Textures, AMissingSkinIsTheModelsNamesake) {
     writeText(dir.file("figure.obj"), objQuad(1, "figure.mtl"));
     BakeLog log(nullptr, false);
     const PreparedModel m = prepareModel(dir.file("figure.obj"), {}, log);
-    EXPECT_TRUE(log.notes().empty()) << log.notes()[0];
+    ASSERT_EQ(log.notes().size(), 1u);
+    EXPECT_EQ(log.notes()[0], "figure.obj: texture 'skin_that_is_not_there.png' not found: "
+                              "'figure.png', named as the model, used instead");
     const MeshMaterial& quad = m.scene.materials[m.scene.triangles[0].material];
     EXPECT_GT(quad.albedo.x, 5 * quad.albedo.y) << "red, from figure.png";
 }
