@@ -8,8 +8,8 @@
 #include <vector>
 
 // Lumels of the ground where the body's shadow may fall at most this many times the body's;
-// of the ground beyond, lit evenly, at most as many as the body's.
-constexpr double nearGroundLumels = 4, farGroundLumels = 1;
+// of the ground beyond, lit evenly, at most a tenth of the body's.
+constexpr double nearGroundLumels = 4, farGroundLumels = 0.1;
 
 // The same triangles in the same order; those of our ground and of the file's own ground
 // scaled down about the body's centre, by one factor inside the placement's near ground and
