@@ -94,8 +94,7 @@ TEST(Orientation, ClosedPiecesFaceOutwardWhateverTheirWinding) {
         SCOPED_TRACE(everyFace ? "inside out" : "every other face turned");
         writeText(dir.file("box.obj"), turnedBox(everyFace));
         ModelGeometry g = ModelFile(dir.file("box.obj")).geometry(UpAxis::file);
-        const Orientation turned = orientFaces(g.scene);
-        EXPECT_EQ(turned.turned, everyFace ? 12u : 6u);
+        EXPECT_EQ(orientFaces(g.scene), everyFace ? 12u : 6u);
         for (const MeshTriangle& t : g.scene.triangles) {
             EXPECT_GT(dot(drawnSide(t), normalize(centroid(t) - Vec3{0.5f, 0.5f, 0.5f})), 0.3f);
             for (const Vec3& n : t.n)
@@ -105,7 +104,7 @@ TEST(Orientation, ClosedPiecesFaceOutwardWhateverTheirWinding) {
     // An open sheet keeps its winding: both its sides are drawn.
     writeText(dir.file("sheet.obj"), "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nf 1 2 3 4\n");
     ModelGeometry g = ModelFile(dir.file("sheet.obj")).geometry(UpAxis::file);
-    EXPECT_EQ(orientFaces(g.scene).turned, 0u);
+    EXPECT_EQ(orientFaces(g.scene), 0u);
 }
 
 // The whole import: a closed box wound inside out bakes lit, not black, outside.

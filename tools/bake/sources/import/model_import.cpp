@@ -47,9 +47,8 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     PreparedModel prepared;
     prepared.fileTriangles = geometry.scene.triangles.size();
     const std::string name = pathText(filePath(path).filename());
-    const Orientation turned = orientFaces(geometry.scene);
-    if (turned.turned > 0)
-        log.note(name + ": " + std::to_string(turned.turned) +
+    if (const std::size_t turned = orientFaces(geometry.scene); turned > 0)
+        log.note(name + ": " + std::to_string(turned) +
                  " triangles of closed pieces faced inward: turned outward");
     // Before the ground joins: a ground plane is seen from above only.
     addBackSides(geometry.scene);

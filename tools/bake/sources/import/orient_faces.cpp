@@ -15,7 +15,7 @@ void turnRound(MeshTriangle& t) {
 
 } // namespace
 
-Orientation orientFaces(ImportedScene& scene) {
+std::size_t orientFaces(ImportedScene& scene) {
     std::vector<MeshTriangle>& triangles = scene.triangles;
     const std::size_t n = triangles.size();
     const WeldedCorners welded = weldCorners(triangles);
@@ -63,19 +63,17 @@ Orientation orientFaces(ImportedScene& scene) {
         const double v = dot(tri.p[0], cross(tri.p[2], tri.p[1]));
         volume[welded.piece[t]] += flip[t] ? -v : v;
     }
-    Orientation out;
+    std::size_t turned = 0;
     for (std::size_t t = 0; t < n; ++t) {
         MeshTriangle& tri = triangles[t];
         if (flip[t] >= 0 && (flip[t] != 0) != (volume[welded.piece[t]] < 0)) {
             turnRound(tri);
-            ++out.turned;
+            ++turned;
         }
         const Vec3 facing = cross(tri.p[2] - tri.p[0], tri.p[1] - tri.p[0]);
         for (Vec3& normal : tri.n)
-            if (dot(normal, facing) < 0) {
+            if (dot(normal, facing) < 0)
                 normal = -normal;
-                ++out.normalsTurned;
-            }
     }
-    return out;
+    return turned;
 }

@@ -6,12 +6,8 @@
 
 #include <cstddef>
 
-struct Orientation {
-    std::size_t turned = 0;        // triangles whose winding was turned round
-    std::size_t normalsTurned = 0; // corners whose normal pointed to the back of its triangle
-};
-
 // On every closed piece (each edge shared by two triangles) the triangles are made to agree
 // with their neighbours, and the piece is turned outward when its volume is negative. Every
-// corner's normal is then turned to the drawn side of its triangle.
-Orientation orientFaces(ImportedScene& scene);
+// corner's normal is then turned to the drawn side of its triangle. Returns how many triangles
+// were turned round.
+std::size_t orientFaces(ImportedScene& scene);

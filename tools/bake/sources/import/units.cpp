@@ -122,9 +122,9 @@ float xmlRootUnit(const std::string& xml) {
         const char* word;
         float metres;
     };
-    constexpr Word words[] = {{"micron", 1e-6f}, {"millimeter", 0.001f}, {"centimeter", 0.01f},
-                              {"meter", 1},      {"inch", 0.0254f},      {"foot", 0.3048f},
-                              {"feet", 0.3048f}};
+    constexpr Word words[] = {{"micron", 1e-6f},     {"micrometer", 1e-6f}, {"millimeter", 0.001f},
+                              {"centimeter", 0.01f}, {"meter", 1},          {"inch", 0.0254f},
+                              {"foot", 0.3048f},     {"feet", 0.3048f}};
     for (const Word& w : words)
         if (value == w.word)
             return w.metres;
