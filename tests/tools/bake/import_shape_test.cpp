@@ -168,9 +168,9 @@ TEST(Units, DeclaredGuessedAndAskedFor) {
     }
 }
 
-TEST(UpAxis, EachAxisStandsUpOnItsPositiveSide) {
+TEST(UpAxis, EachAxisStandsTheModelUpright) {
     ScratchFolder dir;
-    // A long bar along each axis with a knob at its positive end.
+    // A long bar along each axis with a knob at the end that is up.
     struct Case {
         UpAxis up;
         ObjBox bar, knob;
