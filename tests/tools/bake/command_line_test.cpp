@@ -71,7 +71,9 @@ TEST(CommandLine, WrongCommandLinesAreRefusedByName) {
         {"--threads 5000", "--threads needs a positive number, not '5000'", false},
         {"--size 3", "--size needs --import FILE", false},
         {"--import x.obj --lumel -1", "--lumel needs a positive length in metres", false},
-        {"--import x.obj --up x", "--up needs y or z, not 'x'", false},
+        {"--import x.obj --up w", "--up needs x, -x, y, -y, z or -z, not 'w'", false},
+        {"--import x.obj --unit yd", "--unit needs m, cm, mm, in or ft, not 'yd'", false},
+        {"--import x.obj --lightmap-scale 3", "--lightmap-scale needs 1, 2 or 4, not '3'", false},
         {"--import x.obj --sun 10,95", "--sun needs AZIMUTH,ELEVATION", false},
         {"--import x.obj --bounces 17", "--bounces needs a number from 0 to 16", false},
         {"--import x.obj --icons d", "--icons is not for --import", false},
@@ -90,11 +92,26 @@ TEST(CommandLine, WrongCommandLinesAreRefusedByName) {
 
 TEST(CommandLine, HelpListsEveryOptionWithTheRecordsDefaults) {
     const std::string help = usageText();
-    for (const char* option :
-         {"--out DIR", "--scale N", "--sky-rays N", "--threads N", "--bench", "--compare",
-          "--preview FILE", "--icons DIR", "--help", "--import FILE", "--assets DIR",
-          "--size METRES", "--up y|z", "--no-ground", "--sun AZ,EL", "--bounces N", "--file-lights",
-          "--lumel SIZE"})
+    for (const char* option : {"--out DIR",
+                               "--scale N",
+                               "--sky-rays N",
+                               "--threads N",
+                               "--bench",
+                               "--compare",
+                               "--preview FILE",
+                               "--icons DIR",
+                               "--help",
+                               "--import FILE",
+                               "--assets DIR",
+                               "--size METRES",
+                               "--unit m|cm|mm|in|ft",
+                               "--up x|-x|y|-y|z|-z",
+                               "--no-ground",
+                               "--sun AZ,EL",
+                               "--bounces N",
+                               "--file-lights",
+                               "--lumel SIZE",
+                               "--lightmap-scale 1|2|4"})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     // The defaults as read, words wrapped onto the next line joined again.
     std::string flat = help, joined;
@@ -107,7 +124,8 @@ TEST(CommandLine, HelpListsEveryOptionWithTheRecordsDefaults) {
          {"(default " + std::to_string(defaults.standard.scale) + ")",
           "(default " + std::to_string(defaults.standard.light.skyRays) + ")",
           "(default " + std::to_string(defaults.import.options.light.bounces) + ")",
-          std::string("(default 210,38.6, the standard scene's sun)"),
+          std::string("(default 225,45: over the left shoulder of the start view)"),
+          "(default " + std::to_string(defaults.import.options.lightmapScale) + ")",
           std::string("(default one per processor)")})
         EXPECT_NE(joined.find(shown), std::string::npos) << shown;
     // No line runs past the width of a terminal.

@@ -86,7 +86,7 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
     const std::string list = files.at("Textures.txt");
     EXPECT_EQ(list, "texture-0.tga\ntexture-1.tga\ntexture-2.tga\n") << "two colours, the ground";
     const std::size_t vertices = files.at("Vertices.sng").size() / 12;
-    EXPECT_EQ(vertices, (24u + 2u) * 3) << "the boxes and the ground";
+    EXPECT_EQ(vertices, (24u + 2u + 8u) * 3) << "the boxes and the ground to the far plane";
     EXPECT_EQ(files.at("TextureId.sng").size(), vertices * 4);
     EXPECT_EQ(files.at("TexCoords2.sng").size(), vertices * 8);
     // Runs of base texture ids: one per texture.
@@ -121,7 +121,7 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
                 << "triangle " << t;
         }
     }
-    EXPECT_EQ(groundTriangles, 2);
+    EXPECT_EQ(groundTriangles, 2 + 8);
     // The same model and options give the same bytes.
     const std::string again = dir.file("again");
     ASSERT_EQ(bake("--import " + quoted(dir.file("two.obj")) + " --out " + quoted(again) +
@@ -202,7 +202,10 @@ TEST(ImportCommand, OptionsAreChecked) {
     } cases[] = {
         {"--size 3", "--size needs --import FILE"},
         {"--import x.obj --size -1", "--size needs a positive length"},
-        {"--import x.obj --up x", "--up needs y or z"},
+        {"--import x.obj --up w", "--up needs x, -x, y, -y, z or -z"},
+        {"--import x.obj --up file", "--up needs x, -x, y, -y, z or -z"},
+        {"--import x.obj --unit yd", "--unit needs m, cm, mm, in or ft"},
+        {"--unit cm", "--unit needs --import FILE"},
         {"--import x.obj --sun 10", "--sun needs AZIMUTH,ELEVATION"},
         {"--import x.obj --sun 10,95", "--sun needs AZIMUTH,ELEVATION"},
         {"--import x.obj --bounces many", "--bounces needs a number"},
@@ -220,8 +223,9 @@ TEST(ImportCommand, OptionsAreChecked) {
     const BakeRun help = bake("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"--import FILE", "--no-ground", "--size METRES", "--up y|z", "--sun AZ,EL", "--bounces N",
-          "--file-lights", "--lumel SIZE", "--lightmap-scale 1|2|4"})
+         {"--import FILE", "--no-ground", "--size METRES", "--up x|-x|y|-y|z|-z",
+          "--unit m|cm|mm|in|ft", "--sun AZ,EL", "--bounces N", "--file-lights", "--lumel SIZE",
+          "--lightmap-scale 1|2|4"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 

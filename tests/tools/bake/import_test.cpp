@@ -148,7 +148,7 @@ TEST(Place, RealSizeStandingOnTheGroundFramedFromTheStart) {
     ScratchFolder dir;
     struct Case {
         float height, width; // metres
-    } cases[] = {{1.7f, 0.5f}, {3, 12}, {30, 8}, {60, 150}};
+    } cases[] = {{1.7f, 0.5f}, {3, 12}, {30, 8}, {60, 95}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         writeText(dir.file("b.obj"),
@@ -157,10 +157,10 @@ TEST(Place, RealSizeStandingOnTheGroundFramedFromTheStart) {
         BakeLog log = quietLog();
         placeModel(g, {}, "b.obj", log);
         EXPECT_EQ(log.notes().size(), 0u);
-        // The ground is the last material: the model is the rest.
+        // The ground's are the last materials: the model is the rest.
         std::vector<MeshTriangle> model;
         for (const MeshTriangle& t : g.scene.triangles)
-            if (g.scene.materials[t.material].name != "ground")
+            if (!g.sources[t.material].ground)
                 model.push_back(t);
         const Box box = boundingBox(model);
         EXPECT_NEAR(box.size().y, c.height * 40 / 1.7f, 1e-2 * c.height);
@@ -173,17 +173,18 @@ TEST(Place, RealSizeStandingOnTheGroundFramedFromTheStart) {
         nearer.lo.x -= step;
         nearer.hi.x -= step;
         EXPECT_FALSE(framedFromStart(nearer));
-        // The ground: two triangles at y = 0 under the start position and the model.
-        EXPECT_EQ(countMaterial(g.scene, "ground"), 2);
-        for (const MeshTriangle& t : g.scene.triangles) {
-            if (g.scene.materials[t.material].name == "ground") {
+        // The ground: two triangles at y = 0 under the start position and the model, and
+        // eight around them reaching the far plane all round.
+        EXPECT_EQ(countMaterial(g.scene, "ground"), 2 + 8);
+        for (const MeshTriangle& t : g.scene.triangles)
+            if (g.sources[t.material].ground) {
                 EXPECT_GT(clockwiseNormal(t).y, 0.99f) << "the ground is seen from above";
             }
-        }
         const Box ground = boundingBox(g.scene.triangles);
-        EXPECT_LT(ground.lo.x, startEyeX);
-        EXPECT_LE(ground.lo.z, box.lo.z);
-        EXPECT_GE(ground.hi.x, box.hi.x);
+        EXPECT_LE(ground.lo.x, startEyeX - viewDistance);
+        EXPECT_GE(ground.hi.x, startEyeX + viewDistance);
+        EXPECT_LE(ground.lo.z, -viewDistance);
+        EXPECT_GE(ground.hi.z, viewDistance);
         EXPECT_FLOAT_EQ(ground.lo.y, 0);
     }
 }

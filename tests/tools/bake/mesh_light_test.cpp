@@ -55,7 +55,7 @@ float brightnessAt(const Baked& b, Vec3 point, Vec3 facing) {
 
 const Vec3 up{0, 1, 0}, down{0, -1, 0};
 
-// A ground and two boxes; the default sun comes from -x, -z, about 39 degrees up.
+// A ground and two boxes; the default sun comes from -x, -z, 45 degrees up.
 ImportedScene twoBoxes() {
     ImportedScene scene;
     scene.materials.resize(1);

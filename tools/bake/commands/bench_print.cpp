@@ -20,10 +20,10 @@ void printLightFigures(const LightFigures& light) {
     std::printf("light stages:");
     for (const LightFigures::Stage& stage : light.stages)
         if (stage.rays > 0)
-            std::printf(" %s %.2f M rays %.3f s %.1f Mrays/s;", stage.name, stage.rays / 1e6,
+            std::printf(" %s %.2f M rays %.3f s %.1f Mrays/s;", stage.name.c_str(), stage.rays / 1e6,
                         stage.seconds, rate(stage.rays, stage.seconds));
         else
-            std::printf(" %s %.3f s;", stage.name, stage.seconds);
+            std::printf(" %s %.3f s;", stage.name.c_str(), stage.seconds);
     std::printf("\nrays: %lld in %.3f s, %.1f Mrays/s\n", light.rays, light.seconds,
                 rate(light.rays, light.seconds));
     std::printf("peak memory %.0f MB\n", peakMemoryBytes() / 1e6);

@@ -1,8 +1,12 @@
 #include "tools/bake/commands/command_line.h"
 
+#include "tools/bake/sources/import/units.h"
+#include "tools/bake/sources/import/up_axis.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -157,12 +161,25 @@ const Option options[] = {
      [](CommandLine& c, const char* v) {
          c.import.options.import.place.sizeMetres = positiveMetres(v, "--size");
      }},
-    {"--up", "y|z", Scope::import, "the file's up axis, where the importer has it wrong", nullptr,
+    {"--unit", "m|cm|mm|in|ft", Scope::import,
+     "the unit of the file's numbers (default: the one the file declares; for a file without "
+     "units, metres unless that makes it larger than anything a person walks around, and the "
+     "baker says so)",
+     nullptr,
      [](CommandLine& c, const char* v) {
-         const std::string up = v;
-         if (up != "y" && up != "z")
-             throw UsageError("--up needs y or z, not '" + up + "'");
-         c.import.options.import.up = up == "z" ? UpAxis::z : UpAxis::y;
+         c.import.options.import.place.unit = parseLengthUnit(v);
+         if (!c.import.options.import.place.unit)
+             throw UsageError(std::string("--unit needs m, cm, mm, in or ft, not '") + v + "'");
+     }},
+    {"--up", "x|-x|y|-y|z|-z", Scope::import,
+     "the file's up axis (default: the one the file states; z for .blend, 3MF and AMF files; "
+     "y for files that state none)",
+     nullptr,
+     [](CommandLine& c, const char* v) {
+         const std::optional<UpAxis> up = parseUpAxis(v);
+         if (!up || *up == UpAxis::file)
+             throw UsageError(std::string("--up needs x, -x, y, -y, z or -z, not '") + v + "'");
+         c.import.options.import.up = *up;
      }},
     {"--no-ground", nullptr, Scope::import, "leave out the ground plane under the model", nullptr,
      [](CommandLine& c, const char*) { c.import.options.import.place.ground = false; }},
@@ -170,7 +187,8 @@ const Option options[] = {
      "the sun's azimuth (degrees from +x towards +z) and elevation",
      [](const CommandLine& c) {
          return number(c.import.options.light.sunAzimuth) + "," +
-                number(c.import.options.light.sunElevation) + ", the standard scene's sun";
+                number(c.import.options.light.sunElevation) +
+                ": over the left shoulder of the start view";
      },
      [](CommandLine& c, const char* v) { parseSun(v, c.import.options.light); }},
     {"--bounces", "N", Scope::import, "bounces of light between surfaces, 0 for none",

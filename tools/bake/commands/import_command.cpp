@@ -10,6 +10,22 @@
 
 namespace {
 
+// "2.18 x 0.9 x 1.6 m"
+std::string sizeText(Vec3 metres) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3g x %.3g x %.3g m", metres.x, metres.y, metres.z);
+    return text;
+}
+
+// The body's size, in metres across, up and deep: as read and as the viewer shows it.
+void printSize(const ImportedBake& bake) {
+    const Placement& p = bake.model.placement;
+    std::printf("size read %s, shown %s%s\n", sizeText(p.readMetres).c_str(),
+                sizeText(p.shownMetres).c_str(),
+                p.ownGround ? " (its body: its own ground not counted, and no ground of ours added)"
+                            : "");
+}
+
 void printBench(const ImportedBake& bake, int threads) {
     const MeshCharts& c = bake.charts;
     std::printf("%zu vertices, %zu triangles (%zu in the file), %zu base textures, %d threads\n",
@@ -81,6 +97,7 @@ int runImport(const ImportCommand& command) {
         }
         const ImportedBake bake = bakeImported(command.model, command.options, log);
         const MeshCharts& c = bake.charts;
+        printSize(bake);
         if (write) {
             log.setStage("writing the scene folder");
             writeSceneFolder(folder, bake.files);

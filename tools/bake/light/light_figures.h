@@ -1,12 +1,13 @@
 // What a bake's light traced and how long it took, for --bench.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // Stage by stage and whole.
 struct LightFigures {
     struct Stage {
-        const char* name;
+        std::string name;
         long long rays;
         double seconds;
     };

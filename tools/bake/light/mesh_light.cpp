@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -296,10 +297,10 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         };
     };
     std::atomic<long long> traced{0};
-    auto stage = [&](const char* name, const std::function<void(std::size_t)>& job) {
+    auto stage = [&](const std::string& name, const std::function<void(std::size_t)>& job) {
         traced = 0;
         const auto start = std::chrono::steady_clock::now();
-        runStage(options, name, blocks, job);
+        runStage(options, name.c_str(), blocks, job);
         counted.stages.push_back({name, traced, secondsSince(start)});
         counted.rays += traced;
     };
@@ -374,7 +375,9 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         parallelFor(blocks, threads, eachSample([&](std::size_t i) {
                         reflected[i] = mul(baker.materialOf(i).albedo, light[i]);
                     }));
-        stage("bounce", [&](std::size_t b) {
+        const std::string pass =
+            "bounce " + std::to_string(bounce + 1) + " of " + std::to_string(options.bounces);
+        stage(pass, [&](std::size_t b) {
             std::uint32_t hit = 0;
             for (std::size_t i = b * block; i < blockEnd(b); ++i) {
                 Vec3 sum{};

@@ -9,9 +9,11 @@
 
 #include <functional>
 
-// Today's sun, seen from the place: behind the start position, high on the left.
-constexpr float defaultSunAzimuth = 210.0f;
-constexpr float defaultSunElevation = 38.6f;
+// An imported model's sun, over the left shoulder of the start view (which looks along +x,
+// render/start_view.h): the faces seen first are lit, and the model's shadow falls on the
+// ground to its right, in sight.
+constexpr float defaultSunAzimuth = 225.0f;
+constexpr float defaultSunElevation = 45.0f;
 
 struct MeshLightOptions {
     // Degrees: the azimuth turns from +x towards +z, as the viewer's yaw does; the elevation

@@ -1,5 +1,6 @@
 #include "tools/bake/sources/import/import_bake.h"
 #include "tools/bake/core/timing.h"
+#include "tools/bake/sources/import/ground_layout.h"
 
 ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options, BakeLog& log) {
     ImportedBake bake;
@@ -12,7 +13,7 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
     charts.threads = options.import.threads;
     try {
-        bake.charts = layoutCharts(bake.model.scene.triangles, charts);
+        bake.charts = layoutCharts(layoutShapes(bake.model.scene, bake.model.placement), charts);
     } catch (const std::runtime_error& e) {
         throw ImportError(path + ": " + e.what());
     }

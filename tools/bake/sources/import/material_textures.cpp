@@ -122,6 +122,12 @@ bool sourceImage(const MaterialSource& source, const aiScene* scene, const Asset
                         "; its surfaces keep their colour");
         return false;
     }
+    const std::vector<std::string> namesakes = namesakeCandidates(assets.modelPath);
+    if (std::find(namesakes.begin(), namesakes.end(), path) != namesakes.end() &&
+        filePath(path).filename() != filePath(source.texture).filename())
+        notes.push_back(name + ": texture " + quoted(source.texture) +
+                        " not found: " + quoted(pathText(filePath(path).filename())) +
+                        ", named as the model, used instead");
     std::vector<std::uint8_t> bytes;
     if (readFile(path, bytes, reason) && decodeImage(bytes.data(), bytes.size(), image, reason))
         return true;

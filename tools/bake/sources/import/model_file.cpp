@@ -2,6 +2,7 @@
 #include "tools/bake/core/file_path.h"
 #include "tools/bake/sources/import/asset_io.h"
 #include "tools/bake/sources/import/smooth_normals.h"
+#include "tools/bake/sources/import/units.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -10,9 +11,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <map>
 
 struct ModelFile::Reader {
@@ -34,34 +33,6 @@ Vec3 toVec3(const aiVector3D& v) {
 Vec3 linearColor(const aiColor4D& c) {
     auto clamp = [](float v) { return std::isfinite(v) ? (v < 0 ? 0 : v) : 0; };
     return {clamp(c.r), clamp(c.g), clamp(c.b)};
-}
-
-// FBX keeps its geometry in file units; UnitScaleFactor is centimetres per unit.
-float fileUnitMetres(const aiScene& scene) {
-    float centimetres = 0;
-    if (scene.mMetaData && scene.mMetaData->Get("UnitScaleFactor", centimetres) &&
-        std::isfinite(centimetres) && centimetres > 0)
-        return centimetres / 100;
-    return 1;
-}
-
-// Blender's world has z up, and Assimp reads its files as they stand.
-bool isBlenderFile(const std::string& path) {
-    std::string extension = pathText(filePath(path).extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".blend";
-}
-
-// Whether the file says its up axis is z (FBX's UpAxis 2), or its format has z up.
-bool fileSaysZUp(const aiScene& scene, const std::string& path) {
-    if (isBlenderFile(path))
-        return true;
-    int axis = 1, sign = 1;
-    if (!scene.mMetaData || !scene.mMetaData->Get("UpAxis", axis))
-        return false;
-    scene.mMetaData->Get("UpAxisSign", sign);
-    return axis == 2 && sign > 0;
 }
 
 MeshMaterial readMaterial(const aiMaterial& source, MaterialSource& wanted) {
@@ -275,16 +246,13 @@ ModelGeometry ModelFile::geometry(UpAxis up) const {
         out.scene.materials.emplace_back();
         out.sources.push_back({out.scene.materials[0].albedo, {}});
     }
-    out.fileUnitMetres = fileUnitMetres(scene);
+    const FileUnit unit = fileUnit(scene, path_);
+    out.fileUnitMetres = unit.metres;
+    out.unitDeclared = unit.declared;
     const float k = out.fileUnitMetres;
     aiMatrix4x4 root;
     aiMatrix4x4::Scaling(aiVector3D(k, k, k), root);
-    const bool zUp = up == UpAxis::z || (up == UpAxis::file && fileSaysZUp(scene, path_));
-    if (zUp) {
-        // z up becomes y up; x stays, so the model is not mirrored.
-        aiMatrix4x4 turn(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
-        root = turn * root;
-    }
+    root = upTurn(up == UpAxis::file ? upAxisOfFile(scene, path_) : up) * root;
     Walker walker{scene, out, {}, {}};
     try {
         walker.walk(*scene.mRootNode, root);

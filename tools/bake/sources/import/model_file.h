@@ -5,6 +5,7 @@
 #include "tools/bake/core/bake_log.h"
 #include "tools/bake/model/mesh.h"
 #include "tools/bake/sources/import/asset_paths.h"
+#include "tools/bake/sources/import/up_axis.h"
 
 #include <memory>
 #include <stdexcept>
@@ -18,9 +19,6 @@ struct ImportError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// file: as the importer reports, with FBX's own up axis and Blender's z.
-enum class UpAxis { file, y, z };
-
 // What a material asks for before its base texture is made.
 struct MaterialSource {
     Vec3 color{1, 1, 1}; // linear colour factor of the base texture
@@ -32,6 +30,7 @@ struct ModelGeometry {
     ImportedScene scene; // in metres; materials hold names, emissive, opacity, twoSided
     std::vector<MaterialSource> sources; // one per material
     float fileUnitMetres = 1;            // metres per unit of the file
+    bool unitDeclared = false;           // false: read as metres for want of a unit
 };
 
 constexpr std::size_t maxImportTriangles = 2'000'000;

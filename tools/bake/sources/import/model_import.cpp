@@ -2,6 +2,7 @@
 #include "tools/bake/core/file_path.h"
 #include "tools/bake/sources/import/import_files.h"
 #include "tools/bake/sources/import/model_wire.h"
+#include "tools/bake/sources/import/orient_faces.h"
 #include "tools/bake/sources/import/two_sided.h"
 
 #include <filesystem>
@@ -14,10 +15,6 @@ CageLimits limitsFor(const std::string& path, const ImportOptions& options) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(filePath(path), error);
     return cageLimits(error ? 0 : size);
-}
-
-const char* upName(UpAxis up) {
-    return up == UpAxis::y ? "y" : up == UpAxis::z ? "z" : "file";
 }
 
 // Assimp's reading and the triangles made of its scene: the child's job.
@@ -36,7 +33,7 @@ ReadModel readCaged(const std::string& path, const AssetFolders& assets,
                  [&](BakeLog& childLog, CageChild& child) {
                      return readModel(path, assets, options.up, childLog, child);
                  },
-                 {readModelOption, path, upName(options.up), options.assets});
+                 {readModelOption, path, upAxisName(options.up), options.assets});
     return unpackModel(bytes);
 }
 
@@ -49,10 +46,13 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     ModelGeometry& geometry = read.geometry;
     PreparedModel prepared;
     prepared.fileTriangles = geometry.scene.triangles.size();
+    const std::string name = pathText(filePath(path).filename());
+    if (const std::size_t turned = orientFaces(geometry.scene); turned > 0)
+        log.note(name + ": " + std::to_string(turned) +
+                 " triangles of closed pieces faced inward: turned outward");
     // Before the ground joins: a ground plane is seen from above only.
     addBackSides(geometry.scene);
-    const std::string name = pathText(filePath(path).filename());
-    placeModel(geometry, options.place, name, log);
+    prepared.placement = placeModel(geometry, options.place, name, log);
     log.progress("textures", 0);
     prepared.textures =
         makeBaseTextures(geometry, read.textures.scene(), assets, log, options.threads);
@@ -69,9 +69,7 @@ int readModelChild(const std::vector<std::string>& arguments) {
     if (arguments.size() != 3)
         return 2;
     const std::string& path = arguments[0];
-    const UpAxis up = arguments[1] == "y"   ? UpAxis::y
-                      : arguments[1] == "z" ? UpAxis::z
-                                            : UpAxis::file;
+    const UpAxis up = parseUpAxis(arguments[1]).value_or(UpAxis::file);
     return runCagedChild([&](BakeLog& log, CageChild& child) {
         return readModel(path, assetFolders(path, arguments[2]), up, log, child);
     });

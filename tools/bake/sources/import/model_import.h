@@ -20,10 +20,11 @@ struct PreparedModel {
     ImportedScene scene; // viewer units, the ground included
     std::vector<ModelTexture> textures;
     std::size_t fileTriangles = 0; // as read, before back sides and the ground
+    Placement placement;
 };
 
 // The option that makes quor-bake the child that reads a model file (import_cage.h), with the
-// file, its up axis and its --assets folder; readModelChild serves it.
+// file, its up axis (upAxisName) and its --assets folder; readModelChild serves it.
 inline constexpr const char* readModelOption = "--read-model-child";
 int readModelChild(const std::vector<std::string>& arguments);
 

@@ -1,4 +1,5 @@
 #include "tools/bake/sources/import/model_place.h"
+#include "tools/bake/sources/import/own_ground.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,34 +42,59 @@ float farthestCorner(Vec3 size) {
 
 std::string metres(float m) {
     char text[32];
-    std::snprintf(text, sizeof text, m < 10 ? "%.2g m" : "%.0f m", m);
+    std::snprintf(text, sizeof text, m < 100 ? "%.3g m" : "%.0f m", m);
     return text;
 }
 
-void addGround(ModelGeometry& geometry, const Box& box) {
+MeshTriangle groundTriangle(int material, Vec3 a, Vec3 b, Vec3 c) {
+    MeshTriangle tri;
+    tri.material = material;
+    tri.p[0] = a;
+    tri.p[1] = b;
+    tri.p[2] = c;
+    for (int k = 0; k < 3; ++k) {
+        tri.n[k] = {0, 1, 0};
+        tri.uv[k] = {tri.p[k].x / groundTextureUnits, tri.p[k].z / groundTextureUnits};
+    }
+    return tri;
+}
+
+// The ground that the body's shadow may reach, and the start position: in x and z.
+Box nearGround(const Box& body) {
+    const float margin = std::max(
+        {groundMarginUnits, 0.25f * std::max(body.size().x, body.size().z), body.size().y});
+    Box near;
+    near.lo = {std::min(startEyeX, body.lo.x) - margin, 0, std::min(0.0f, body.lo.z) - margin};
+    near.hi = {body.hi.x + margin, 0, std::max(0.0f, body.hi.z) + margin};
+    return near;
+}
+
+// Our ground: the near rectangle, and around it to the far plane all round.
+void addGround(ModelGeometry& geometry, Placement& placement) {
     ImportedScene& scene = geometry.scene;
-    const float margin = std::max(groundMarginUnits, 0.25f * std::max(box.size().x, box.size().z));
-    const float x0 = std::min(startEyeX, box.lo.x) - margin, x1 = box.hi.x + margin;
-    const float z0 = std::min(0.0f, box.lo.z) - margin, z1 = std::max(0.0f, box.hi.z) + margin;
     MeshMaterial ground;
     ground.name = "ground";
     scene.materials.push_back(ground);
     geometry.sources.push_back({{1, 1, 1}, {}, true});
-    const int material = static_cast<int>(scene.materials.size()) - 1;
-    auto corner = [](float x, float z) { return Vec3{x, 0, z}; };
-    const Vec3 quad[4] = {corner(x0, z0), corner(x1, z0), corner(x1, z1), corner(x0, z1)};
+    placement.ground = static_cast<int>(scene.materials.size()) - 1;
+    const Box& near = placement.nearGround;
+    const float x0 = near.lo.x, x1 = near.hi.x, z0 = near.lo.z, z1 = near.hi.z;
+    const float fx0 = std::min(x0, startEyeX - viewDistance);
+    const float fx1 = std::max(x1, startEyeX + viewDistance);
+    const float fz0 = std::min(z0, -viewDistance), fz1 = std::max(z1, viewDistance);
     // Clockwise as seen from above (+z is to the right of +x): (x0,z0) -> (x1,z0) -> (x1,z1).
-    const int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (const auto& o : order) {
-        MeshTriangle tri;
-        tri.material = material;
-        for (int k = 0; k < 3; ++k) {
-            tri.p[k] = quad[o[k]];
-            tri.n[k] = {0, 1, 0};
-            tri.uv[k] = {tri.p[k].x / groundTextureUnits, tri.p[k].z / groundTextureUnits};
-        }
-        scene.triangles.push_back(tri);
-    }
+    auto quad = [&](float a0, float a1, float b0, float b1) {
+        if (!(a1 > a0) || !(b1 > b0))
+            return;
+        const Vec3 c[4] = {{a0, 0, b0}, {a1, 0, b0}, {a1, 0, b1}, {a0, 0, b1}};
+        scene.triangles.push_back(groundTriangle(placement.ground, c[0], c[1], c[2]));
+        scene.triangles.push_back(groundTriangle(placement.ground, c[0], c[2], c[3]));
+    };
+    quad(x0, x1, z0, z1);
+    quad(fx0, fx1, fz0, z0);
+    quad(fx0, fx1, z1, fz1);
+    quad(fx0, x0, z0, z1);
+    quad(x1, fx1, z0, z1);
 }
 
 } // namespace
@@ -101,12 +127,35 @@ bool framedFromStart(const Box& box) {
     return true;
 }
 
-void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std::string& name,
-                BakeLog& log) {
+Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std::string& name,
+                     BakeLog& log) {
     ImportedScene& scene = geometry.scene;
-    const Box box = boundingBox(scene.triangles);
-    const Vec3 size = box.size();
-    const float largest = std::max({size.x, size.y, size.z});
+    const std::vector<bool> fileGround = ownGround(scene.triangles);
+    std::vector<MeshTriangle> body;
+    for (std::size_t t = 0; t < scene.triangles.size(); ++t)
+        if (!fileGround[t])
+            body.push_back(scene.triangles[t]);
+    Placement placement;
+    placement.ownGround = body.size() < scene.triangles.size();
+    const Box box = boundingBox(body);
+    // Metres of the model per metre as read: the unit asked for, or for a file without units
+    // one that makes its size plausible (unless --size says the size anyway).
+    float unit = 1;
+    const float largestRead = std::max({box.size().x, box.size().y, box.size().z});
+    std::optional<LengthUnit> guess;
+    if (!options.unit && !geometry.unitDeclared && !(options.sizeMetres > 0))
+        guess = plausibleUnit(largestRead);
+    if (options.unit) {
+        unit = unitMetres(*options.unit) / geometry.fileUnitMetres;
+    } else if (guess) {
+        unit = unitMetres(*guess);
+        log.note(name + ": " + metres(largestRead) + " across in metres, more than anything a " +
+                 "person walks around, in a file without units: read in " + unitWord(*guess) +
+                 ", " + metres(largestRead * unit) + " (--unit m|cm|mm|in|ft sets it)");
+    }
+    const Vec3 size = box.size() * unit;
+    placement.readMetres = size;
+    const float largest = largestRead * unit;
     float targetMetres = largest;
     if (options.sizeMetres > 0) {
         targetMetres = options.sizeMetres;
@@ -115,6 +164,7 @@ void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std:
         log.note(name + ": " + metres(largest) + " across, far smaller than a person: scaled to " +
                  metres(targetMetres) + " (--size METRES sets it)");
     }
+    // Viewer units per metre of the model.
     float scale = largest > 0 ? targetMetres / largest * viewerUnitsPerMetre : 1;
     // A model too large to see whole before the far plane is made smaller until it fits.
     if (farthestCorner(size * scale) > farthestShare * viewDistance) {
@@ -129,11 +179,13 @@ void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std:
                  metres(largest * scale / viewerUnitsPerMetre) + " (--size METRES sets it)");
     }
     const Vec3 scaled = size * scale;
+    placement.shownMetres = scaled * (1 / viewerUnitsPerMetre);
     const float nearX = startEyeX + framingDistance(scaled);
     const Vec3 centre = (box.lo + box.hi) * 0.5f;
-    // Model metres -> viewer units: scale about the box's centre, then move into place.
+    const float perRead = unit * scale; // viewer units per metre as read
+    // Model metres -> viewer units: scale about the body's centre, then move into place.
     auto place = [&](Vec3 p) {
-        const Vec3 q = (p - centre) * scale;
+        const Vec3 q = (p - centre) * perRead;
         return Vec3{q.x + nearX + scaled.x / 2, q.y + scaled.y / 2, q.z};
     };
     for (MeshTriangle& t : scene.triangles)
@@ -141,13 +193,20 @@ void placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std:
             p = place(p);
     for (MeshLight& light : scene.lights) {
         light.position = place(light.position);
-        // Falloff per metre of the model -> per metre of the viewer's (a model made larger or
+        // Falloff per metre as read -> per metre of the viewer's (a model made larger or
         // smaller keeps its lamps' reach in proportion).
-        const float k = viewerUnitsPerMetre / scale;
+        const float k = viewerUnitsPerMetre / perRead;
         light.linear *= k;
         light.quadratic *= k * k;
     }
     scene.metresPerUnit = 1 / viewerUnitsPerMetre;
-    if (options.ground)
-        addGround(geometry, boundingBox(scene.triangles));
+    Box placed;
+    placed.lo = place(box.lo);
+    placed.hi = place(box.hi);
+    placement.nearGround = nearGround(placed);
+    if (placement.ownGround)
+        splitGround(scene.triangles, fileGround, placement.nearGround.lo, placement.nearGround.hi);
+    else if (options.ground)
+        addGround(geometry, placement);
+    return placement;
 }

@@ -111,6 +111,7 @@ std::string packModel(const ModelGeometry& geometry, const aiScene& scene) {
         w.put(source.ground);
     }
     w.put(geometry.fileUnitMetres);
+    w.put(geometry.unitDeclared);
     const unsigned textures = scene.mTextures ? scene.mNumTextures : 0;
     w.put<std::uint64_t>(textures);
     for (unsigned i = 0; i < textures; ++i) {
@@ -152,6 +153,7 @@ ReadModel unpackModel(const std::string& bytes) {
         source.ground = r.get<bool>();
     }
     model.geometry.fileUnitMetres = r.get<float>();
+    model.geometry.unitDeclared = r.get<bool>();
     aiScene& scene = *model.textures.scene();
     const std::size_t textures = r.count(1);
     if (textures == 0)

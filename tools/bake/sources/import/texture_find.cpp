@@ -55,6 +55,15 @@ std::string looseMatch(const fs::path& folder, const std::string& name) {
 
 } // namespace
 
+std::vector<std::string> namesakeCandidates(const std::string& modelPath) {
+    std::vector<std::string> candidates;
+    const fs::path model = filePath(modelPath);
+    for (const char* extension : {".png", ".jpg", ".jpeg", ".tga", ".bmp"})
+        candidates.push_back(
+            pathText(model.parent_path() / filePath(pathText(model.stem()) + extension)));
+    return candidates;
+}
+
 std::vector<std::string> textureCandidates(const std::string& modelFolder,
                                            const std::string& reference) {
     std::vector<std::string> candidates;
@@ -85,8 +94,10 @@ std::string findTextureFile(const AssetFolders& assets, const std::string& refer
             refused = access;
         return access == AssetAccess::readable;
     };
-    const std::vector<std::string> candidates =
+    std::vector<std::string> candidates =
         textureCandidates(pathText(filePath(assets.modelPath).parent_path()), reference);
+    for (const std::string& c : namesakeCandidates(assets.modelPath))
+        addUnique(candidates, c);
     for (const std::string& c : candidates)
         if (allowed(c))
             return c;

@@ -11,8 +11,12 @@
 std::vector<std::string> textureCandidates(const std::string& modelFolder,
                                            const std::string& reference);
 
-// The first candidate that the model may read (checkAsset), matching letter case loosely; empty
-// for none. `refused`: why the first candidate found but not allowed was refused (missing when
-// there was none).
+// Images named as the model is, beside it (sydney.bmp for sydney.md2): where a skin is whose
+// model names none, or names one that is not there.
+std::vector<std::string> namesakeCandidates(const std::string& modelPath);
+
+// The first candidate, then a namesake, that the model may read (checkAsset), matching letter case
+// loosely; empty for none. `refused`: why the first candidate found but not allowed was refused
+// (missing when there was none).
 std::string findTextureFile(const AssetFolders& assets, const std::string& reference,
                             AssetAccess& refused);
