@@ -37,7 +37,7 @@ class WindowsBakerTest(unittest.TestCase):
         scene = os.path.join(self.work, "scene")
         run = bake_exe("--import", write_box(self.work), "--out", scene)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn("14 triangles", run.stdout + run.stderr)
+        self.assertIn("22 triangles", run.stdout + run.stderr)  # its 12 and the ground's 10
         names = os.listdir(scene)
         for name in ("Vertices.sng", "Textures.txt", "lightmap.tga"):
             self.assertIn(name, names)
