@@ -21,6 +21,7 @@
 #include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/geometry_layout.h"
+#include "scene/scene_settings.h"
 #include "scene/texture_list.h"
 #include "scene/tga_loader.h"
 
@@ -181,9 +182,31 @@ void FrmMain::loadScene() {
     } else if (geometry.vertexCount == 0) {
         postNotice("no scene in " + folder_ + ": " + verticesFile + " is missing or empty");
     }
-    camera.camPos = startPosition;
+    applySceneSettings(readSceneSettings(folder_));
     initClientActiveTexture();
     initGlutOnce();
+}
+
+void FrmMain::applySceneSettings(const SceneSettings& settings) {
+    for (const std::string& problem : settings.problems) {
+        writeLog(problem);
+    }
+    camera.camPos = startPosition;
+    if (settings.start) {
+        const Vector3 at = settings.start->position;
+        camera.camPos = {at.x, at.y, at.z};
+        camera.camRot[0] = settings.start->pitch;
+        camera.camRot[1] = settings.start->yaw;
+    }
+    if (settings.walk) {
+        walker.emplace();
+        if (geometry.vertexCount > 0) {
+            collision = std::make_unique<CollisionGrid>(std::span<const Vector3>(
+                geometry.vertices.data(), std::size_t(geometry.vertexCount)));
+        }
+        mnuContextual_ = PopupMenu({"&Lighting", "Wireframe", "&Walk"});
+        mnuContextual_.setChecked(mnuWalk, true);
+    }
 }
 
 bool FrmMain::runPass() {
@@ -192,11 +215,16 @@ bool FrmMain::runPass() {
         return false; // the window is gone: nothing more of this pass may touch it
     }
     updateFrameTimer(timer);
-    updateCamera(camera, keys, aspect, frameTimeFactor(timer));
+    if (walker) {
+        stepWalker(camera, *walker, keys, frameTimeFactor(timer), timer.frameTime, collision.get());
+        applyView(camera, aspect);
+    } else {
+        updateCamera(camera, keys, aspect, frameTimeFactor(timer));
+    }
     drawScene(geometry, textures, lightmaps);
     drawFps(timer.fps, overlayScale_);
     if (helpShown) {
-        drawHelp(overlayScale_);
+        drawHelp(overlayScale_, walker.has_value());
     }
     if (screenshotPending_) {
         screenshotPending_ = false;
@@ -278,6 +306,9 @@ void FrmMain::onCommandKey(int virtualKey) {
     case vkF12:
         screenshotPending_ = true;
         break;
+    case vkFly:
+        clickWalk();
+        break;
     default:
         break;
     }
@@ -302,6 +333,9 @@ void FrmMain::onMouseUp(int button, int x, int y) {
         break;
     case mnuWireframe:
         clickWireframe();
+        break;
+    case mnuWalk:
+        clickWalk();
         break;
     default:
         break;
@@ -363,4 +397,13 @@ void FrmMain::clickWireframe() {
     const bool on = !mnuContextual_.checked(mnuWireframe);
     mnuContextual_.setChecked(mnuWireframe, on);
     setWireframe(on);
+}
+
+void FrmMain::clickWalk() {
+    if (!walker) {
+        return;
+    }
+    walker->flying = !walker->flying;
+    walker->fallSpeed = 0;
+    mnuContextual_.setChecked(mnuWalk, !walker->flying);
 }
