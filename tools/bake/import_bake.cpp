@@ -40,6 +40,7 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     log.progress("scene files", 0);
     bake.files =
         importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap);
+    bake.files.push_back(sceneSettingsOf(bake.model.start));
     bake.timings.files = secondsSince(start);
     bake.timings.total = secondsSince(begin);
     log.finish();

@@ -53,6 +53,11 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     addBackSides(geometry.scene);
     const std::string name = pathText(filePath(path).filename());
     placeModel(geometry, options.place, name, log);
+    std::vector<Vec3> model;
+    for (const MeshTriangle& t : geometry.scene.triangles)
+        if (!geometry.sources[t.material].ground)
+            model.insert(model.end(), t.p, t.p + 3);
+    prepared.start = framedStartView(model);
     log.progress("textures", 0);
     prepared.textures =
         makeBaseTextures(geometry, read.textures.scene(), assets, log, options.threads);

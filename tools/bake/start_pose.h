@@ -1,0 +1,21 @@
+// Where the viewer starts in an imported scene, and the Scene.txt that says so: at a person's
+// eye height in front of the model, looking at it, near enough that it fills the view.
+#pragma once
+
+#include "tools/bake/model_place.h"
+#include "tools/bake/scene_folder.h"
+
+struct StartView {
+    Vec3 eye;
+    float yaw = 0;   // radians; 0 looks along +x
+    float pitch = 0; // the viewer's measure: the view's rise per unit ahead is sin(pitch)
+};
+
+// The nearest eye on the model's front side (toward -x), at eye height over y = 0 and across
+// from the middle of its bounds, from which every point lies within framedShare of the first
+// window's half angles, the view pitched to centre them. `points` are the placed model's
+// vertices, without the ground.
+StartView framedStartView(const std::vector<Vec3>& points);
+
+// Scene.txt of an imported scene: its start view, and walking at a person's pace.
+NamedFile sceneSettingsOf(const StartView& view);
