@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
 using Triangles = std::vector<Vector3>;
 
 KeyTable holding(std::initializer_list<int> held) {
@@ -95,7 +97,7 @@ TEST(WalkPace, ticksOfNoTimeMoveNothingAndTheNextTickCatchesUp) {
 }
 
 TEST(WalkPace, sBacksAndTheMoveFollowsTheYaw) {
-    Camera camera = standing(float(M_PI / 2)); // along +z
+    Camera camera = standing(float(pi / 2)); // along +z
     Walker walker;
     walk(camera, walker, holding({'S'}), 2.0, 20, nullptr);
     EXPECT_NEAR(camera.camPos[0], 0, 1e-3);
@@ -134,7 +136,7 @@ TEST_F(WalkRoom, theWallStopsTheEyeAQuarterMetreAwayAndTheStepCarriesIt) {
 }
 
 TEST_F(WalkRoom, aMoveAtAnAngleSlidesAlongTheWall) {
-    Camera camera = standing(float(M_PI / 4)); // toward the wall and +z
+    Camera camera = standing(float(pi / 4)); // toward the wall and +z
     camera.camPos[0] = u(3);
     Walker walker;
     walk(camera, walker, holding({'W'}), 1.0, 20, &*grid_);
@@ -152,7 +154,7 @@ TEST_F(WalkRoom, theStairsCarryTheEyeUpAndItFallsBackDown) {
     EXPECT_NEAR(metres(camera.camPos[0]), 3.75, 0.01);
 
     // Turned to the side and off the stairs: a fall, not a jump, to the ground below.
-    camera.camRot[1] = float(-M_PI / 2);
+    camera.camRot[1] = float(-pi / 2);
     const float before = camera.camPos[1];
     stepWalker(camera, walker, holding({'W', vkShift}), 0, 16, &*grid_);
     for (int k = 0; k < 20 && camera.camPos[1] == before; ++k)
@@ -167,7 +169,7 @@ TEST_F(WalkRoom, aStepHigherThanAStairStopsTheEye) {
     addFloor(t, u(-2), u(-5), u(-1), u(5), u(0.5));
     addWallX(t, u(-1), u(-5), u(5), 0, u(0.5));
     const CollisionGrid grid(t);
-    Camera camera = standing(float(M_PI));
+    Camera camera = standing(float(pi));
     Walker walker;
     walk(camera, walker, holding({'W'}), 2.0, 20, &grid);
     // Its edge ends a quarter metre from the body's lowest ball, 0.65 m above the feet.
