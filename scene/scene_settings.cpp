@@ -51,6 +51,13 @@ constexpr std::array<Key, 2> keys{{
     {"walk", [](std::string_view v, SceneSettings& s) { return parseSwitch(v, s.walk); }},
 }};
 
+// A value as the log shows it: the start of a long one.
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t longest = 60;
+    return text.size() <= longest ? std::string(text)
+                                  : std::string(text.substr(0, longest)) + "...";
+}
+
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
@@ -78,9 +85,9 @@ SceneSettings parseSceneSettings(std::string_view text, const std::string& path)
         const auto key =
             std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == name; });
         if (key == keys.end())
-            settings.problems.push_back(where + "unknown key '" + std::string(name) + "', ignored");
+            settings.problems.push_back(where + "unknown key '" + excerpt(name) + "', ignored");
         else if (!key->parse(value, settings))
-            settings.problems.push_back(where + "bad value '" + std::string(value) + "' for " +
+            settings.problems.push_back(where + "bad value '" + excerpt(value) + "' for " +
                                         std::string(name) + ", ignored");
     }
     return settings;

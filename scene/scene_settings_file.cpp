@@ -19,18 +19,26 @@ SceneSettings readSceneSettings(const std::string& folder) {
     if (!fileExists(path))
         return {};
     SceneSettings none;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        none.problems.push_back(path + ": cannot be read: " + std::strerror(errno));
+    const auto unread = [&](int error) {
+        none.problems.push_back(path + ": cannot be read: " + std::strerror(error));
         return none;
-    }
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return unread(errno);
+    // One byte more than the limit tells a file that is longer.
     std::string text(maxSettingsBytes + 1, '\0');
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return unread(error);
+        }
+        if (got == 0)
             break;
         done += std::size_t(got);
     }

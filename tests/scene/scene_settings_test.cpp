@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         Ignored{"start 1 2 3 4 inf\n",
                 "dir/Scene.txt:1: bad value '1 2 3 4 inf' for start, ignored"},
         Ignored{"start 1,5 2 3 4 5\n",
-                "dir/Scene.txt:1: bad value '1,5 2 3 4 5' for start, ignored"}));
+                "dir/Scene.txt:1: bad value '1,5 2 3 4 5' for start, ignored"},
+        Ignored{"walk 0123456789012345678901234567890123456789012345678901234567890123456789\n",
+                "dir/Scene.txt:1: bad value "
+                "'012345678901234567890123456789012345678901234567890123456789...' for walk, "
+                "ignored"}));
 
 TEST(SceneSettings, aFileLongerThanAnySettingsIsIgnored) {
     TempFolder folder;
