@@ -39,10 +39,18 @@ bool framed(const std::vector<Vec3>& points, Vec3 eye, float elevation) {
     return true;
 }
 
-std::string number(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+// Fixed places, fewer than the maths has: the last bits of sin and atan differ between the
+// systems' libraries, and both systems' bakers write the same file.
+std::string number(float value, int places) {
+    char text[48];
+    char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr;
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.')
+        --end;
+    std::string shown(text, end);
+    return shown == "-0" ? "0" : shown;
 }
 
 } // namespace
@@ -75,8 +83,9 @@ StartView framedStartView(const std::vector<Vec3>& points) {
 }
 
 NamedFile sceneSettingsOf(const StartView& view) {
-    const std::string text = "start " + number(view.eye.x) + " " + number(view.eye.y) + " " +
-                             number(view.eye.z) + " " + number(view.yaw) + " " +
-                             number(view.pitch) + "\nwalk on\n";
+    // A thousandth of a unit is 0.04 mm; a ten-thousandth of a radian, a pixel's fiftieth.
+    const std::string text = "start " + number(view.eye.x, 3) + " " + number(view.eye.y, 3) + " " +
+                             number(view.eye.z, 3) + " " + number(view.yaw, 4) + " " +
+                             number(view.pitch, 4) + "\nwalk on\n";
     return {sceneSettingsFile, std::vector<std::uint8_t>(text.begin(), text.end())};
 }

@@ -91,12 +91,14 @@ TEST(StartViewFile, theViewerReadsWhatTheBakerWrites) {
         parseSceneSettings(std::string(file.bytes.begin(), file.bytes.end()), file.name);
     EXPECT_TRUE(settings.problems.empty()) << settings.problems.front();
     ASSERT_TRUE(settings.start);
-    EXPECT_EQ(settings.start->position.x, view.eye.x);
-    EXPECT_EQ(settings.start->position.y, view.eye.y);
-    EXPECT_EQ(settings.start->position.z, view.eye.z);
-    EXPECT_EQ(settings.start->yaw, view.yaw);
-    EXPECT_EQ(settings.start->pitch, view.pitch);
+    EXPECT_EQ(settings.start->position.x, -65.663f);
+    EXPECT_EQ(settings.start->position.y, 40.0f);
+    EXPECT_EQ(settings.start->position.z, 0.125f);
+    EXPECT_EQ(settings.start->yaw, 0.0f);
+    EXPECT_EQ(settings.start->pitch, -0.1218f);
     EXPECT_TRUE(settings.walk);
+    EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()),
+              "start -65.663 40 0.125 0 -0.1218\nwalk on\n");
 }
 
 TEST(StartViewFile, aSceneFolderFromBeforeTheListCountsItAsTheBakers) {
