@@ -149,6 +149,11 @@ void FrmMain::loadScene() {
         logged = true;
         writeLog(message);
     };
+    const SceneSettingsRead settings = readSceneSettings(folder_);
+    for (const std::string& problem : settings.problems) {
+        log(problem);
+    }
+    settings_ = settings.settings;
     const TextureList list = readTextureList(folder_);
     for (const std::string& problem : list.problems) {
         log(problem);
@@ -182,23 +187,20 @@ void FrmMain::loadScene() {
     } else if (geometry.vertexCount == 0) {
         postNotice("no scene in " + folder_ + ": " + verticesFile + " is missing or empty");
     }
-    applySceneSettings(readSceneSettings(folder_));
+    startCamera();
     initClientActiveTexture();
     initGlutOnce();
 }
 
-void FrmMain::applySceneSettings(const SceneSettings& settings) {
-    for (const std::string& problem : settings.problems) {
-        writeLog(problem);
-    }
+void FrmMain::startCamera() {
     camera.camPos = startPosition;
-    if (settings.start) {
-        const Vector3 at = settings.start->position;
+    if (settings_.start) {
+        const Vector3 at = settings_.start->position;
         camera.camPos = {at.x, at.y, at.z};
-        camera.camRot[0] = settings.start->pitch;
-        camera.camRot[1] = settings.start->yaw;
+        camera.camRot[0] = settings_.start->pitch;
+        camera.camRot[1] = settings_.start->yaw;
     }
-    if (settings.walk) {
+    if (settings_.walk) {
         walker.emplace();
         if (geometry.vertexCount > 0) {
             collision = std::make_unique<CollisionGrid>(std::span<const Vector3>(

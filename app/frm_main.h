@@ -11,6 +11,7 @@
 #include "render/overlay_text.h"
 #include "render/walk_camera.h"
 #include "scene/collision_grid.h"
+#include "scene/scene_settings.h"
 #include "scene/types.h"
 
 #include <cstdint>
@@ -18,8 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct SceneSettings;
 
 class FrmMain final : public WindowEvents {
   public:
@@ -105,11 +104,12 @@ class FrmMain final : public WindowEvents {
     [[noreturn]] void shutdown(int status = 0);
     void runLoop();
     void onCommandKey(int virtualKey); // the first key-down of a press, not its repeats
-    void applySceneSettings(const SceneSettings& settings); // the start view and walking
+    void startCamera();                // where Scene.txt says, and walking if it asks for it
     std::string saveFrame(); // F12's picture, in the place for pictures; says what happened
 
     std::string folder_;
-    std::string temporary_; // removed at the end: a scene baked outside the cache
+    SceneSettings settings_; // the folder's Scene.txt
+    std::string temporary_;  // removed at the end: a scene baked outside the cache
     mutable std::optional<FilePlaces> places_;
     Notices notices_;
     std::unique_ptr<Window> window_;

@@ -1,94 +1,114 @@
 #include "scene/scene_settings.h"
 
+#include "platform/system.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <span>
 
 namespace {
 
-// Reads exactly values.size() finite numbers separated by blanks.
+// Far more than any list of settings; a larger file is read no further.
+constexpr std::size_t maxSettingsBytes = 1 << 16;
+// What a log line shows of a key or value.
+constexpr std::size_t maxShownBytes = 40;
+
+// Exactly values.size() finite numbers, separated by spaces or tabs.
 bool parseNumbers(std::string_view text, std::span<float> values) {
     const char* at = text.data();
-    const char* end = text.data() + text.size();
+    const char* const end = text.data() + text.size();
     for (float& value : values) {
         while (at < end && (*at == ' ' || *at == '\t'))
             ++at;
         const auto [next, error] = std::from_chars(at, end, value);
-        if (error != std::errc() || !std::isfinite(value) || next == at)
+        if (error != std::errc() || !std::isfinite(value) ||
+            (next < end && *next != ' ' && *next != '\t'))
             return false;
         at = next;
-        if (at < end && *at != ' ' && *at != '\t')
-            return false;
     }
-    return text.find_first_not_of(" \t", std::size_t(at - text.data())) == std::string_view::npos;
+    return at == end;
 }
 
-bool parseStart(std::string_view text, SceneSettings& settings) {
+bool parseStart(std::string_view value, SceneSettings& settings) {
     std::array<float, 5> v{};
-    if (!parseNumbers(text, v))
+    if (!parseNumbers(value, v))
         return false;
     settings.start = StartPose{{v[0], v[1], v[2]}, v[3], v[4]};
     return true;
 }
 
-bool parseSwitch(std::string_view text, bool& on) {
-    if (text != "on" && text != "off")
+bool parseWalk(std::string_view value, SceneSettings& settings) {
+    if (value != "on" && value != "off")
         return false;
-    on = text == "on";
+    settings.walk = value == "on";
     return true;
 }
 
-struct Key {
+struct SettingKey {
     std::string_view name;
+    std::string_view expected; // for the log line of a bad value
     bool (*parse)(std::string_view value, SceneSettings& settings);
 };
 
-// One line per key.
-constexpr std::array<Key, 2> keys{{
-    {"start", parseStart},
-    {"walk", [](std::string_view v, SceneSettings& s) { return parseSwitch(v, s.walk); }},
+constexpr std::array<SettingKey, 2> settingKeys{{
+    {"start", "five numbers, X Y Z YAW PITCH", parseStart},
+    {"walk", "on or off", parseWalk},
 }};
 
-// A value as the log shows it: the start of a long one.
-std::string excerpt(std::string_view text) {
-    constexpr std::size_t longest = 60;
-    return text.size() <= longest ? std::string(text)
-                                  : std::string(text.substr(0, longest)) + "...";
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == text.npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+std::string shownPart(std::string_view text) {
+    return std::string(text.substr(0, maxShownBytes)) + (text.size() > maxShownBytes ? "..." : "");
 }
 
 } // namespace
 
-SceneSettings parseSceneSettings(std::string_view text, const std::string& path) {
-    SceneSettings settings;
-    int number = 0;
-    while (!text.empty()) {
+SceneSettingsRead parseSceneSettings(std::string_view text, const std::string& path) {
+    SceneSettingsRead read;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3); // the mark some editors put before UTF-8 text
+    for (std::size_t number = 1; !text.empty(); ++number) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++number;
-        if (line.empty() || line.front() == '#')
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == text.npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        line = trimmed(line);
+        if (line.empty())
             continue;
         const std::size_t gap = line.find_first_of(" \t");
-        const std::string_view name = line.substr(0, gap);
-        const std::string_view value =
-            gap == std::string_view::npos ? std::string_view() : trimmed(line.substr(gap));
+        const std::string_view key = line.substr(0, gap);
+        const std::string_view value = gap == line.npos ? "" : trimmed(line.substr(gap));
         const std::string where = path + ":" + std::to_string(number) + ": ";
-        const auto key =
-            std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == name; });
-        if (key == keys.end())
-            settings.problems.push_back(where + "unknown key '" + excerpt(name) + "', ignored");
-        else if (!key->parse(value, settings))
-            settings.problems.push_back(where + "bad value '" + excerpt(value) + "' for " +
-                                        std::string(name) + ", ignored");
+        const auto known = std::find_if(settingKeys.begin(), settingKeys.end(),
+                                        [&](const SettingKey& k) { return k.name == key; });
+        if (known == settingKeys.end())
+            read.problems.push_back(where + "unknown key '" + shownPart(key) + "'; ignored");
+        else if (!known->parse(value, read.settings))
+            read.problems.push_back(where + std::string(key) + " needs " +
+                                    std::string(known->expected) + ", not '" + shownPart(value) +
+                                    "'; ignored");
     }
-    return settings;
+    return read;
+}
+
+SceneSettingsRead readSceneSettings(const std::string& folder) {
+    const std::string path = joinPath(folder, sceneSettingsFile);
+    if (!fileExists(path))
+        return {};
+    std::ifstream file(path, std::ios::binary);
+    std::string text(maxSettingsBytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad() || (!file && !file.eof()))
+        return {{}, {path + ": cannot be read"}};
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return parseSceneSettings(text, path);
 }

@@ -1,6 +1,5 @@
-// A scene folder's own settings: Scene.txt, `key value` lines that the baker writes for an
-// imported scene. Every setting's default is the standard scene's behaviour, so a folder
-// without the file is viewed exactly as before.
+// A scene folder's Scene.txt: `key value` lines that the baker writes for the scenes it makes.
+// Every setting defaults to what a folder without the file gets.
 #pragma once
 
 #include "scene/types.h"
@@ -15,18 +14,24 @@ inline constexpr const char* sceneSettingsFile = "Scene.txt";
 struct StartPose {
     Vector3 position; // the eye, in scene units
     float yaw = 0;    // radians; 0 looks along +x, growing toward +z
-    float pitch = 0;  // radians; the camera's own measure
+    float pitch = 0;  // the camera's own measure: the view rises sin(pitch) per unit ahead
 };
 
 struct SceneSettings {
-    std::optional<StartPose> start;    // `start X Y Z YAW PITCH`; none: the standard start view
-    bool walk = false;                 // `walk on`: a person's pace, walls, floors and stairs
-    std::vector<std::string> problems; // lines for the log: keys and values that were ignored
+    // `start X Y Z YAW PITCH`: where the camera starts; none: the standard start view.
+    std::optional<StartPose> start;
+    // `walk on`: a person's pace, walls that stop the eye, floors and stairs that carry it.
+    bool walk = false;
 };
 
-// The settings that the text of Scene.txt gives; path names the file in the log lines. Blank
-// lines and lines starting with # say nothing; an unknown key or a bad value is ignored.
-SceneSettings parseSceneSettings(std::string_view text, const std::string& path);
+struct SceneSettingsRead {
+    SceneSettings settings;
+    std::vector<std::string> problems; // one log line per line ignored, in the order found
+};
 
-// Scene.txt of the folder, or the defaults when it has none.
-SceneSettings readSceneSettings(const std::string& folder);
+// The settings that the text gives; path names the file in the log lines. An unknown key or a
+// bad value leaves its setting as it was.
+SceneSettingsRead parseSceneSettings(std::string_view text, const std::string& path);
+
+// Scene.txt of the folder; the defaults when the folder has no such file.
+SceneSettingsRead readSceneSettings(const std::string& folder);

@@ -38,9 +38,8 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
 
     start = Clock::now();
     log.progress("scene files", 0);
-    bake.files =
-        importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap);
-    bake.files.push_back(sceneSettingsOf(bake.model.start));
+    bake.files = importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap,
+                                    bake.model.start);
     bake.timings.files = secondsSince(start);
     bake.timings.total = secondsSince(begin);
     log.finish();

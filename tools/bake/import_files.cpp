@@ -1,6 +1,7 @@
 #include "tools/bake/import_files.h"
 
 #include "scene/file_names.h"
+#include "scene/scene_settings.h"
 #include "tools/bake/scene_files.h"
 #include "tools/bake/tga_write.h"
 
@@ -17,7 +18,8 @@ void sortByTexture(ImportedScene& scene) {
 std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
                                           const std::vector<std::array<Vec2, 3>>& lightmapUv,
                                           const std::vector<ModelTexture>& textures,
-                                          const RgbImage& lightmap) {
+                                          const RgbImage& lightmap,
+                                          const std::optional<StartView>& start) {
     SceneFiles f;
     for (std::size_t t = 0; t < scene.triangles.size(); ++t) {
         const MeshTriangle& tri = scene.triangles[t];
@@ -39,5 +41,10 @@ std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
     const std::string list = texturesList(textures);
     files.push_back({"Textures.txt", std::vector<std::uint8_t>(list.begin(), list.end())});
     files.push_back({lightmapFile, encodeTga(lightmap)});
+    if (start) {
+        const std::string settings = sceneSettingsText(*start);
+        files.push_back(
+            {sceneSettingsFile, std::vector<std::uint8_t>(settings.begin(), settings.end())});
+    }
     return files;
 }

@@ -1,14 +1,16 @@
 // An imported model's scene folder's files: the six vertex files, the base textures and
-// Textures.txt, the lightmap.
+// Textures.txt, the lightmap and, with a start view, Scene.txt.
 #pragma once
 
 #include "tools/bake/image.h"
 #include "tools/bake/material_textures.h"
 #include "tools/bake/mesh.h"
 #include "tools/bake/scene_folder.h"
+#include "tools/bake/start_pose.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 // each texture's vertices with one call.
 void sortByTexture(ImportedScene& scene);
 
-// The scene folder's files: lightmapUv holds each triangle's atlas coordinates.
+// The scene folder's files: lightmapUv holds each triangle's atlas coordinates; the viewer
+// starts at `start` and walks.
 std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
                                           const std::vector<std::array<Vec2, 3>>& lightmapUv,
                                           const std::vector<ModelTexture>& textures,
-                                          const RgbImage& lightmap);
+                                          const RgbImage& lightmap,
+                                          const std::optional<StartView>& start = std::nullopt);

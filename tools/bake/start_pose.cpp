@@ -1,7 +1,5 @@
 #include "tools/bake/start_pose.h"
 
-#include "scene/scene_settings.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -82,10 +80,9 @@ StartView framedStartView(const std::vector<Vec3>& points) {
     return view;
 }
 
-NamedFile sceneSettingsOf(const StartView& view) {
+std::string sceneSettingsText(const StartView& view) {
     // A thousandth of a unit is 0.04 mm; a ten-thousandth of a radian, a pixel's fiftieth.
-    const std::string text = "start " + number(view.eye.x, 3) + " " + number(view.eye.y, 3) + " " +
-                             number(view.eye.z, 3) + " " + number(view.yaw, 4) + " " +
-                             number(view.pitch, 4) + "\nwalk on\n";
-    return {sceneSettingsFile, std::vector<std::uint8_t>(text.begin(), text.end())};
+    return "start " + number(view.eye.x, 3) + " " + number(view.eye.y, 3) + " " +
+           number(view.eye.z, 3) + " " + number(view.yaw, 4) + " " + number(view.pitch, 4) +
+           "\nwalk on\n";
 }

@@ -1,9 +1,10 @@
-// Where the viewer starts in an imported scene, and the Scene.txt that says so: at a person's
+// Where the viewer starts in an imported scene, and the Scene.txt lines that say so: at a person's
 // eye height in front of the model, looking at it, near enough that it fills the view.
 #pragma once
 
 #include "tools/bake/model_place.h"
-#include "tools/bake/scene_folder.h"
+
+#include <string>
 
 struct StartView {
     Vec3 eye;
@@ -17,5 +18,5 @@ struct StartView {
 // vertices, without the ground.
 StartView framedStartView(const std::vector<Vec3>& points);
 
-// Scene.txt of an imported scene: its start view, and walking at a person's pace.
-NamedFile sceneSettingsOf(const StartView& view);
+// Scene.txt's lines of an imported scene: its start view, and walking at a person's pace.
+std::string sceneSettingsText(const StartView& view);

@@ -1,5 +1,5 @@
 // The start view of an imported scene: the whole model framed from a person's eye height, as
-// near as that allows, and the Scene.txt that says so as the viewer reads it.
+// near as that allows, and the Scene.txt lines that say so.
 #include "scene/scene_settings.h"
 #include "tools/bake/scene_folder_names.h"
 #include "tools/bake/start_pose.h"
@@ -81,24 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"a house", 10, 7, 8}, Shape{"a room of a storey", 5, 3.4f, 6},
                     Shape{"a tower", 4, 40, 4}, Shape{"a long wall", 1, 3, 60}));
 
-TEST(StartViewFile, theViewerReadsWhatTheBakerWrites) {
+TEST(StartViewFile, theStartToFixedPlacesAndWalking) {
     StartView view;
     view.eye = {-65.663345f, 40, 0.125f};
     view.pitch = -0.12183732f;
-    const NamedFile file = sceneSettingsOf(view);
-    EXPECT_EQ(file.name, sceneSettingsFile);
-    const SceneSettings settings =
-        parseSceneSettings(std::string(file.bytes.begin(), file.bytes.end()), file.name);
-    EXPECT_TRUE(settings.problems.empty()) << settings.problems.front();
-    ASSERT_TRUE(settings.start);
-    EXPECT_EQ(settings.start->position.x, -65.663f);
-    EXPECT_EQ(settings.start->position.y, 40.0f);
-    EXPECT_EQ(settings.start->position.z, 0.125f);
-    EXPECT_EQ(settings.start->yaw, 0.0f);
-    EXPECT_EQ(settings.start->pitch, -0.1218f);
-    EXPECT_TRUE(settings.walk);
-    EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()),
-              "start -65.663 40 0.125 0 -0.1218\nwalk on\n");
+    EXPECT_EQ(sceneSettingsText(view), "start -65.663 40 0.125 0 -0.1218\nwalk on\n");
+    view.eye = {1.0004f, 40, -0.0001f};
+    view.pitch = 0.00004f;
+    EXPECT_EQ(sceneSettingsText(view), "start 1 40 0 0 0\nwalk on\n") << "no -0, no trailing 0";
 }
 
 TEST(StartViewFile, aSceneFolderFromBeforeTheListCountsItAsTheBakers) {
