@@ -54,6 +54,8 @@ std::string number(float value, int places) {
 } // namespace
 
 StartView framedStartView(const std::vector<Vec3>& points) {
+    if (points.empty())
+        return {{startEyeX, startEyeHeight, 0}};
     Box box;
     for (const Vec3& p : points)
         box.add(p);

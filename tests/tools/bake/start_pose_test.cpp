@@ -81,6 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"a house", 10, 7, 8}, Shape{"a room of a storey", 5, 3.4f, 6},
                     Shape{"a tower", 4, 40, 4}, Shape{"a long wall", 1, 3, 60}));
 
+TEST(FramedStartView, noPointsTheStandardStart) {
+    const StartView view = framedStartView({});
+    EXPECT_EQ(view.eye.x, startEyeX);
+    EXPECT_EQ(view.eye.y, startEyeHeight);
+    EXPECT_EQ(view.eye.z, 0);
+    EXPECT_EQ(view.pitch, 0);
+}
+
 TEST(StartViewFile, theStartToFixedPlacesAndWalking) {
     StartView view;
     view.eye = {-65.663345f, 40, 0.125f};
