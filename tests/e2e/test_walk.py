@@ -12,8 +12,8 @@ import time
 import unittest
 
 from test_scene_folder import folder_argument
-from viewer import WINE, Viewer, ViewerTestCase, is_clear, same_scene, wait_for, wait_for_still
-from walk_models import BAND, DOOR, bake, cube, room, stairs, start_pitch
+from viewer import WINE, Viewer, ViewerTestCase, is_clear, same_scene, wait_for_still
+from walk_models import DOOR, bake, cube, room, stairs, start_pitch
 
 WALK_SPEED = 1.5  # metres per second
 
@@ -68,7 +68,6 @@ def red_bounds(frame):
 
 class WalkTest(ViewerTestCase):
     BOUND_SECONDS = 240
-    scenes = None
 
     @classmethod
     def setUpClass(cls):

@@ -4,7 +4,6 @@ that it is seen from either side."""
 
 import os
 import subprocess
-import tempfile
 
 ROOM_HEIGHT = 3.4  # twice the eye's height: the start view of the room is level
 DOOR = (0.6, 1.6, 2.2)  # z from, z to, height of the door in the room's front wall
@@ -118,8 +117,3 @@ def start_pitch(scene):
                 return float(words[5])
     raise AssertionError("no start line in Scene.txt")
 
-
-if __name__ == "__main__":
-    work = tempfile.mkdtemp(prefix="quor-walk-")
-    for name, model in (("room", room()), ("stairs", stairs()), ("cube", cube())):
-        print(bake(model, name, work))
