@@ -187,9 +187,28 @@ void FrmMain::loadScene() {
     } else if (geometry.vertexCount == 0) {
         postNotice("no scene in " + folder_ + ": " + verticesFile + " is missing or empty");
     }
-    camera.camPos = startPosition;
+    startCamera();
     initClientActiveTexture();
     initGlutOnce();
+}
+
+void FrmMain::startCamera() {
+    camera.camPos = startPosition;
+    if (settings_.start) {
+        const Vector3 at = settings_.start->position;
+        camera.camPos = {at.x, at.y, at.z};
+        camera.camRot[0] = settings_.start->pitch;
+        camera.camRot[1] = settings_.start->yaw;
+    }
+    if (settings_.walk) {
+        walker.emplace();
+        if (geometry.vertexCount > 0) {
+            collision = std::make_unique<CollisionGrid>(std::span<const Vector3>(
+                geometry.vertices.data(), std::size_t(geometry.vertexCount)));
+        }
+        mnuContextual_ = PopupMenu({"&Lighting", "Wireframe", "&Walk"});
+        mnuContextual_.setChecked(mnuWalk, true);
+    }
 }
 
 bool FrmMain::runPass() {
@@ -198,11 +217,16 @@ bool FrmMain::runPass() {
         return false; // the window is gone: nothing more of this pass may touch it
     }
     updateFrameTimer(timer);
-    updateCamera(camera, keys, aspect, frameTimeFactor(timer));
+    if (walker) {
+        stepWalker(camera, *walker, keys, frameTimeFactor(timer), timer.frameTime, collision.get());
+        applyView(camera, aspect);
+    } else {
+        updateCamera(camera, keys, aspect, frameTimeFactor(timer));
+    }
     drawScene(geometry, textures, lightmaps, settings_.lightmapScale);
     drawFps(timer.fps, overlayScale_);
     if (helpShown) {
-        drawHelp(overlayScale_);
+        drawHelp(overlayScale_, walker.has_value());
     }
     if (screenshotPending_) {
         screenshotPending_ = false;
@@ -284,6 +308,9 @@ void FrmMain::onCommandKey(int virtualKey) {
     case vkF12:
         screenshotPending_ = true;
         break;
+    case vkFly:
+        clickWalk();
+        break;
     default:
         break;
     }
@@ -308,6 +335,9 @@ void FrmMain::onMouseUp(int button, int x, int y) {
         break;
     case mnuWireframe:
         clickWireframe();
+        break;
+    case mnuWalk:
+        clickWalk();
         break;
     default:
         break;
@@ -369,4 +399,13 @@ void FrmMain::clickWireframe() {
     const bool on = !mnuContextual_.checked(mnuWireframe);
     mnuContextual_.setChecked(mnuWireframe, on);
     setWireframe(on);
+}
+
+void FrmMain::clickWalk() {
+    if (!walker) {
+        return;
+    }
+    walker->flying = !walker->flying;
+    walker->fallSpeed = 0;
+    mnuContextual_.setChecked(mnuWalk, !walker->flying);
 }

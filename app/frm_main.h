@@ -10,6 +10,8 @@
 #include "render/camera.h"
 #include "render/overlay_text.h"
 #include "render/start_view.h"
+#include "render/walk_camera.h"
+#include "scene/collision_grid.h"
 #include "scene/scene_settings.h"
 #include "scene/types.h"
 
@@ -27,6 +29,8 @@ class FrmMain final : public WindowEvents {
     static constexpr int initialClientHeight = startWindowHeight;
     static constexpr int mnuLighting = 0;
     static constexpr int mnuWireframe = 1;
+    static constexpr int mnuWalk = 2; // only in a scene at a person's scale
+    static constexpr int vkFly = 'F';
 
     // The scene is read from sceneFolder, whose Log.txt the log appends to (or the user's, when
     // the folder cannot be written); without one, from the executable's folder.
@@ -77,6 +81,7 @@ class FrmMain final : public WindowEvents {
     void onDrop(const std::string& path) override;
     void clickLighting();
     void clickWireframe();
+    void clickWalk(); // walking and flying by turns, in a scene at a person's scale
 
     // The form's state; every field zero at creation.
     Geometry geometry;
@@ -92,11 +97,15 @@ class FrmMain final : public WindowEvents {
     PIXELFORMATDESCRIPTOR pfd{};
     std::int32_t pixelFormat = 0;
     bool helpShown = false; // F1's key list over the scene
+    // A scene whose Scene.txt says `walk on`: the grid over its triangles and the walker.
+    std::unique_ptr<CollisionGrid> collision;
+    std::optional<Walker> walker;
 
   private:
     [[noreturn]] void shutdown(int status = 0);
     void runLoop();
     void onCommandKey(int virtualKey); // the first key-down of a press, not its repeats
+    void startCamera();                // where Scene.txt says, and walking if it asks for it
     std::string saveFrame(); // F12's picture, in the place for pictures; says what happened
 
     std::string folder_;

@@ -44,35 +44,12 @@ float stored(double value) {
 
 } // namespace
 
-void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t) {
-    float& speed = camera.camVel[speedSlot];
+void turnCamera(Camera& camera, const KeyTable& keys, std::int32_t t) {
     float& yawRate = camera.camVel[yawSlot];
     float& pitchRate = camera.camVel[pitchSlot];
     float& yaw = camera.camRot[yawSlot];
     float& pitch = camera.camRot[pitchSlot];
     const double ticks = t;
-
-    const std::array<float, 3> oldPos = camera.camPos;
-    std::array<float, 3> newPos{};
-    newPos[1] = oldPos[1];
-
-    if (held(keys, vkUp) || held(keys, vkW)) {
-        speed = stored(speed + speedLimit * ticks / 10);
-        if (speed > speedLimit) {
-            speed = stored(speedLimit);
-        }
-    }
-    if (held(keys, vkDown) || held(keys, vkS)) {
-        speed = stored(speed - speedLimit * ticks / 10);
-        if (speed < -speedLimit) {
-            speed = stored(-speedLimit);
-        }
-    }
-    speed = stored(speed * speedDamping);
-
-    // The move uses the yaw of the previous pass; this pass's turn follows.
-    newPos[0] = stored(oldPos[0] + std::cos(static_cast<double>(yaw)) * speed);
-    newPos[2] = stored(oldPos[2] + std::sin(static_cast<double>(yaw)) * speed);
 
     if (held(keys, vkLeft) || held(keys, vkA)) {
         yawRate = stored(yawRate - ticks / 20);
@@ -105,6 +82,36 @@ void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t) {
     }
     pitchRate = stored(pitchRate * turnDamping);
     pitch = stored(static_cast<double>(pitch) + pitchRate);
+}
+
+void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t) {
+    float& speed = camera.camVel[speedSlot];
+    const float yaw = camera.camRot[yawSlot];
+    const double ticks = t;
+
+    const std::array<float, 3> oldPos = camera.camPos;
+    std::array<float, 3> newPos{};
+    newPos[1] = oldPos[1];
+
+    if (held(keys, vkUp) || held(keys, vkW)) {
+        speed = stored(speed + speedLimit * ticks / 10);
+        if (speed > speedLimit) {
+            speed = stored(speedLimit);
+        }
+    }
+    if (held(keys, vkDown) || held(keys, vkS)) {
+        speed = stored(speed - speedLimit * ticks / 10);
+        if (speed < -speedLimit) {
+            speed = stored(-speedLimit);
+        }
+    }
+    speed = stored(speed * speedDamping);
+
+    // The move uses the yaw of the previous pass; this pass's turn follows.
+    newPos[0] = stored(oldPos[0] + std::cos(static_cast<double>(yaw)) * speed);
+    newPos[2] = stored(oldPos[2] + std::sin(static_cast<double>(yaw)) * speed);
+
+    turnCamera(camera, keys, t);
 
     // Both start from the old height, so with both directions held the camera sinks.
     if (held(keys, vkSubtract) || held(keys, vkPrior)) {
@@ -133,7 +140,10 @@ void lookByPointer(Camera& camera, int dx, int dy) {
 
 void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int32_t t) {
     stepCamera(camera, keys, t);
+    applyView(camera, aspect);
+}
 
+void applyView(const Camera& camera, double aspect) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(startVerticalFov, aspect, nearPlane, viewDistance);

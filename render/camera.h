@@ -12,6 +12,10 @@ struct Camera {
     std::array<float, 3> camRot{}; // pitch, yaw, unused
 };
 
+// Turns and tilts the camera by one pass of held keys with frame time factor t (stepCamera's
+// turn, after its move).
+void turnCamera(Camera& camera, const KeyTable& keys, std::int32_t t);
+
 // Moves the camera by one pass of held keys with frame time factor t.
 void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t);
 
@@ -19,6 +23,9 @@ void stepCamera(Camera& camera, const KeyTable& keys, std::int32_t t);
 // The pitch stays within the keys' limits; a pitch the keys carried past a limit is not pushed
 // further, nor pulled back by a move that does not lead away from it.
 void lookByPointer(Camera& camera, int dx, int dy);
+
+// Perspective and view of the camera into the projection matrix; leaves modelview current.
+void applyView(const Camera& camera, double aspect);
 
 // stepCamera, then perspective and view into the projection matrix; leaves modelview current.
 void updateCamera(Camera& camera, const KeyTable& keys, double aspect, std::int32_t t);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <fstream>
+#include <span>
 
 namespace {
 
@@ -12,6 +15,37 @@ namespace {
 constexpr std::size_t maxSettingsBytes = 1 << 16;
 // What a log line shows of a key or value.
 constexpr std::size_t maxShownBytes = 40;
+
+// Exactly values.size() finite numbers, separated by spaces or tabs.
+bool parseNumbers(std::string_view text, std::span<float> values) {
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (float& value : values) {
+        while (at < end && (*at == ' ' || *at == '\t'))
+            ++at;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || !std::isfinite(value) ||
+            (next < end && *next != ' ' && *next != '\t'))
+            return false;
+        at = next;
+    }
+    return at == end;
+}
+
+bool parseStart(std::string_view value, SceneSettings& settings) {
+    std::array<float, 5> v{};
+    if (!parseNumbers(value, v))
+        return false;
+    settings.start = StartPose{{v[0], v[1], v[2]}, v[3], v[4]};
+    return true;
+}
+
+bool parseWalk(std::string_view value, SceneSettings& settings) {
+    if (value != "on" && value != "off")
+        return false;
+    settings.walk = value == "on";
+    return true;
+}
 
 bool parseLightmapScale(std::string_view value, SceneSettings& settings) {
     if (value != "1" && value != "2" && value != "4")
@@ -26,7 +60,9 @@ struct SettingKey {
     bool (*parse)(std::string_view value, SceneSettings& settings);
 };
 
-constexpr std::array<SettingKey, 1> settingKeys{{
+constexpr std::array<SettingKey, 3> settingKeys{{
+    {"start", "five numbers, X Y Z YAW PITCH", parseStart},
+    {"walk", "on or off", parseWalk},
     {"lightmap_scale", "1, 2 or 4", parseLightmapScale},
 }};
 

@@ -2,15 +2,28 @@
 // Every setting defaults to what a folder without the file gets.
 #pragma once
 
+#include "scene/types.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 inline constexpr const char* sceneSettingsFile = "Scene.txt";
 
+struct StartPose {
+    Vector3 position; // the eye, in scene units
+    float yaw = 0;    // radians; 0 looks along +x, growing toward +z
+    float pitch = 0;  // the camera's own measure: the view rises sin(pitch) per unit ahead
+};
+
 struct SceneSettings {
-    // Unit 1 draws the lightmap times this (1, 2 or 4): the baker stored it divided by it, so
-    // that light above the base texture's own brightness is kept.
+    // `start X Y Z YAW PITCH`: where the camera starts; none: the standard start view.
+    std::optional<StartPose> start;
+    // `walk on`: a person's pace, walls that stop the eye, floors and stairs that carry it.
+    bool walk = false;
+    // `lightmap_scale N`: unit 1 draws the lightmap times this (1, 2 or 4); the baker stored it
+    // divided by it, so that light above the base texture's own brightness is kept.
     int lightmapScale = 1;
 };
 

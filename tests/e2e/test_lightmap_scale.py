@@ -95,12 +95,9 @@ class LightmapScaleTest(ViewerTestCase):
                                   "--sun", SUN, "--lightmap-scale", scale],
                                  capture_output=True, text=True, timeout=120)
             self.assertEqual(run.returncode, 0, run.stderr)
-            settings = os.path.join(scene, "Scene.txt")
-            if scale == "1":
-                self.assertFalse(os.path.exists(settings))
-            else:
-                with open(settings) as f:
-                    self.assertEqual(f.read(), "lightmap_scale 2\n")
+            with open(os.path.join(scene, "Scene.txt")) as f:
+                settings = f.read()
+            self.assertEqual("lightmap_scale 2\n" in settings, scale == "2", settings)
             frames[scale] = self.first_frame(scene)
         today, scaled = frames["1"], frames["2"]
         inside, outside = mean_luminance(middle(today)), mean_luminance(today)

@@ -1,6 +1,8 @@
 // Frames per second of the viewer's render pass on the baked scene, next to the same frames
 // drawn with the texture units switched by direct GL calls, so that the cost of the extension
-// machinery per frame shows as a ratio. Run by scripts/bench-render; not a test.
+// machinery per frame shows as a ratio, and next to the same frames with the walking camera
+// (walls and floor looked up in the scene's collision grid every frame). Run by
+// scripts/bench-render; not a test.
 #include "app/frame_timer.h"
 #include "glext/unit_switch.h"
 #include "platform/keys.h"
@@ -9,6 +11,7 @@
 #include "render/fps_overlay.h"
 #include "render/renderer.h"
 #include "render/start_view.h"
+#include "render/walk_camera.h"
 #include "scene/file_names.h"
 #include "scene/geometry.h"
 #include "scene/tga_loader.h"
@@ -105,6 +108,8 @@ struct Pass {
     Camera camera;
     KeyTable keys{};
     double aspect = double{GlTestContext::width} / GlTestContext::height;
+    const CollisionGrid* grid = nullptr; // the walking camera's, when it walks
+    Walker walker;
 };
 
 using DrawFunction = void (*)(const Geometry&, const TextureTable&, const TextureTable&);
@@ -112,7 +117,13 @@ using DrawFunction = void (*)(const Geometry&, const TextureTable&, const Textur
 // One pass of the main loop after the pump: timer, camera, scene, overlay, swap.
 void runPass(Pass& pass, const Scene& scene, GlTestContext& gl, DrawFunction draw) {
     updateFrameTimer(pass.timer, pass.clock);
-    updateCamera(pass.camera, pass.keys, pass.aspect, frameTimeFactor(pass.timer));
+    if (pass.grid != nullptr) {
+        stepWalker(pass.camera, pass.walker, pass.keys, frameTimeFactor(pass.timer),
+                   pass.timer.frameTime, pass.grid);
+        applyView(pass.camera, pass.aspect);
+    } else {
+        updateCamera(pass.camera, pass.keys, pass.aspect, frameTimeFactor(pass.timer));
+    }
     draw(scene.geometry, scene.textures, scene.lightmaps);
     drawFps(pass.timer.fps, OverlayScale());
     gl.swap();
@@ -221,22 +232,30 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const CollisionGrid grid(std::span<const Vector3>(scene.geometry.vertices.data(),
+                                                      std::size_t(scene.geometry.vertexCount)));
+    // The program's own draw, at the standard scene's lightmap scale.
+    const DrawFunction drawSystem = [](const Geometry& g, const TextureTable& t,
+                                       const TextureTable& l) { drawScene(g, t, l); };
     const struct {
         const char* name;
         DrawFunction draw;
-    } loops[] = {{"system", [](const Geometry& g, const TextureTable& t,
-                               const TextureTable& l) { drawScene(g, t, l); }},
-                 {"direct", drawSceneDirect}};
+        const CollisionGrid* grid;
+    } loops[] = {{"system", drawSystem, nullptr},
+                 {"direct", drawSceneDirect, nullptr},
+                 {"walking", drawSystem, &grid}};
+    constexpr int loopCount = 3;
 
-    // Both loops start from the same state and keep turning, so that the frames sweep the
-    // scene the same way.
-    const auto startPass = [] {
+    // Every loop starts from the same state and keeps turning on the spot, so that the frames
+    // sweep the scene the same way.
+    const auto startPass = [](const CollisionGrid* walls) {
         Pass pass;
         pass.camera.camPos = startPosition;
         pass.keys[vkRight] = 1;
+        pass.grid = walls;
         return pass;
     };
-    Pass pass = startPass();
+    Pass pass = startPass(nullptr);
 
     if (!only.empty()) {
         // One loop, for an instruction counter: a few frames to settle, then the counted ones.
@@ -257,26 +276,31 @@ int main(int argc, char** argv) {
     std::printf("%d blocks of %d frames per loop, alternating:\n", blocks, frames);
 
     for (const auto& loop : loops) {
-        Pass warm = startPass();
+        Pass warm = startPass(loop.grid);
         secondsFor(warm, scene, gl, loop.draw, std::max(50, frames / 10));
     }
-    std::vector<double> seconds[2];
+    std::vector<double> seconds[loopCount];
     for (int b = 0; b < blocks; ++b) {
-        for (int l = 0; l < 2; ++l) {
-            Pass measured = startPass(); // the same frames for both loops
+        for (int l = 0; l < loopCount; ++l) {
+            Pass measured = startPass(loops[l].grid); // the same frames for every loop
             seconds[l].push_back(secondsFor(measured, scene, gl, loops[l].draw, frames));
         }
     }
-    const double fps[2] = {frames / median(seconds[0]), frames / median(seconds[1])};
-    const double best[2] = {frames / *std::min_element(seconds[0].begin(), seconds[0].end()),
-                            frames / *std::min_element(seconds[1].begin(), seconds[1].end())};
-    for (int l = 0; l < 2; ++l) {
-        std::printf("  %-6s loop: %9.1f frames/s median (%7.1f us per frame), %9.1f best\n",
+    double fps[loopCount], best[loopCount];
+    for (int l = 0; l < loopCount; ++l) {
+        fps[l] = frames / median(seconds[l]);
+        best[l] = frames / *std::min_element(seconds[l].begin(), seconds[l].end());
+    }
+    for (int l = 0; l < loopCount; ++l) {
+        std::printf("  %-7s loop: %9.1f frames/s median (%7.1f us per frame), %9.1f best\n",
                     loops[l].name, fps[l], 1e6 / fps[l], best[l]);
     }
     std::printf("  system / direct frame rate: %.4f median, %.4f best; machinery: %+.2f us per "
                 "frame (median)\n",
                 fps[0] / fps[1], best[0] / best[1], 1e6 / fps[0] - 1e6 / fps[1]);
+    std::printf("  walking / system frame rate: %.4f median, %.4f best; walls and floor: %+.2f us "
+                "per frame (median)\n",
+                fps[2] / fps[0], best[2] / best[0], 1e6 / fps[2] - 1e6 / fps[0]);
 
     // The switches alone: the part of the frame that differs between the two loops.
     const int pairs = 200000;

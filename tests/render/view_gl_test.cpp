@@ -11,6 +11,8 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -315,6 +317,20 @@ TEST_F(OverlayGl, TheKeyListStandsAtTheUpperLeftInWhiteWhateverTheMenuSwitchedOn
     EXPECT_GT(white, 300);
     EXPECT_EQ(outside, 0);
     EXPECT_FALSE(helpLines().empty());
+}
+
+TEST(HelpLines, aSceneAtAPersonsScaleAddsRunningAndTheFlyKeyToTheStandardList) {
+    const std::vector<HelpLine> standard = helpLines(), walking = helpLines(true);
+    ASSERT_EQ(walking.size(), standard.size() + 2);
+    const auto has = [](const std::vector<HelpLine>& lines, std::string_view keys) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const HelpLine& line) { return line.keys == keys; });
+    };
+    EXPECT_TRUE(has(walking, "F"));
+    EXPECT_TRUE(has(walking, "Shift"));
+    EXPECT_FALSE(has(standard, "F"));
+    EXPECT_EQ(walking.front().keys, standard.front().keys);
+    EXPECT_EQ(walking.back().keys, standard.back().keys);
 }
 
 TEST_F(OverlayGl, NoticesStandAboveTheFrameRateRowWrappedToTheWindow) {

@@ -80,7 +80,10 @@ TEST(ImportCommand, BakesAModelIntoAFolderTheViewerReads) {
                              "TexCoords2.sng", "Texture2Id.sng", "lightmap.tga", "Textures.txt"})
         EXPECT_EQ(files.count(name), 1u) << name;
     EXPECT_EQ(files.count("wall.tga"), 0u);
-    EXPECT_EQ(files.at("Scene.txt"), "lightmap_scale 2\n") << "the lightmap is drawn doubled";
+    const std::string settings = files.at("Scene.txt");
+    EXPECT_TRUE(settings.starts_with("start ")) << settings;
+    EXPECT_TRUE(settings.ends_with("\nwalk on\nlightmap_scale 2\n"))
+        << settings << ": walking, the lightmap drawn doubled";
     EXPECT_NE(readText(out + "/.quor-bake-files").find("Scene.txt\n"), std::string::npos)
         << "among the baker's own files";
     const std::string list = files.at("Textures.txt");

@@ -353,7 +353,9 @@ TEST(SceneFolder, RecordsInTextureOrderAndTexturesList) {
     textures[0] = {"texture-0.tga", {1, 1, {1, 2, 3}}};
     textures[1] = {"texture-1.tga", {1, 1, {4, 5, 6}}};
     const RgbImage lightmap{2, 2, std::vector<std::uint8_t>(12)};
-    const std::vector<NamedFile> files = importedSceneFiles(scene, uv, textures, lightmap, 2);
+    const StartView start{{-100, 40, 0}, 0, -0.125f};
+    const std::vector<NamedFile> files =
+        importedSceneFiles(scene, uv, textures, lightmap, start, 2);
     std::vector<std::string> names;
     for (const NamedFile& f : files)
         names.push_back(f.name);
@@ -361,9 +363,10 @@ TEST(SceneFolder, RecordsInTextureOrderAndTexturesList) {
                                                "TextureId.sng", "TexCoords2.sng", "Texture2Id.sng",
                                                "texture-0.tga", "texture-1.tga", "Textures.txt",
                                                "lightmap.tga", "Scene.txt"}));
-    EXPECT_EQ(std::string(files[10].bytes.begin(), files[10].bytes.end()), "lightmap_scale 2\n");
-    // A lightmap drawn as the standard scene's needs no Scene.txt.
-    EXPECT_EQ(importedSceneFiles(scene, uv, textures, lightmap, 1).size(), 10u);
+    EXPECT_EQ(std::string(files[10].bytes.begin(), files[10].bytes.end()),
+              "start -100 40 0 0 -0.125\nwalk on\nlightmap_scale 2\n");
+    // No start view, and a lightmap drawn as the standard scene's: no Scene.txt.
+    EXPECT_EQ(importedSceneFiles(scene, uv, textures, lightmap, std::nullopt, 1).size(), 10u);
     EXPECT_EQ(files[0].bytes.size(), 12u * 12);
     EXPECT_EQ(files[3].bytes.size(), 12u * 4);
     EXPECT_EQ(files[3].bytes[0], 0);

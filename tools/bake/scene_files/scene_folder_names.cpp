@@ -1,6 +1,7 @@
 #include "tools/bake/scene_files/scene_folder_names.h"
 
 #include "scene/file_names.h"
+#include "scene/scene_settings.h"
 #include "tools/bake/scene_files/scene_folder.h"
 
 #include <stdexcept>
@@ -38,6 +39,7 @@ std::set<std::string> bakersFilesOf(const std::optional<std::string>& list,
     }
     ours.insert(sceneFiles.begin(), sceneFiles.end());
     ours.insert(texturesListFile);
+    ours.insert(sceneSettingsFile);
     if (textures)
         addLines(ours, *textures);
     return ours;

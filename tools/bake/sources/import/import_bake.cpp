@@ -28,7 +28,7 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
 
     log.progress("scene files", 0);
     bake.files = importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap,
-                                    options.lightmapScale);
+                                    bake.model.start, options.lightmapScale);
     t.lap("files");
     t.finish();
     log.finish();

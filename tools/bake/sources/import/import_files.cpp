@@ -12,10 +12,10 @@ void sortByTexture(ImportedScene& scene) {
                      });
 }
 
-std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
-                                          const std::vector<std::array<Vec2, 3>>& lightmapUv,
-                                          const std::vector<ModelTexture>& textures,
-                                          const RgbImage& lightmap, int lightmapScale) {
+std::vector<NamedFile>
+importedSceneFiles(const ImportedScene& scene, const std::vector<std::array<Vec2, 3>>& lightmapUv,
+                   const std::vector<ModelTexture>& textures, const RgbImage& lightmap,
+                   const std::optional<StartView>& start, int lightmapScale) {
     SceneFiles f;
     for (std::size_t t = 0; t < scene.triangles.size(); ++t) {
         const MeshTriangle& tri = scene.triangles[t];
@@ -32,7 +32,8 @@ std::vector<NamedFile> importedSceneFiles(const ImportedScene& scene,
     std::vector<NamedImage> named;
     for (const ModelTexture& t : textures)
         named.push_back({t.fileName, &t.image});
-    const std::string settings =
-        lightmapScale > 1 ? "lightmap_scale " + std::to_string(lightmapScale) + "\n" : "";
+    std::string settings = start ? sceneSettingsText(*start) : "";
+    if (lightmapScale > 1)
+        settings += "lightmap_scale " + std::to_string(lightmapScale) + "\n";
     return sceneFolderFiles(f, named, true, lightmap, settings);
 }

@@ -3,6 +3,7 @@
 #include "tools/bake/sources/import/import_files.h"
 #include "tools/bake/sources/import/model_wire.h"
 #include "tools/bake/sources/import/orient_faces.h"
+#include "tools/bake/sources/import/own_ground.h"
 #include "tools/bake/sources/import/two_sided.h"
 
 #include <filesystem>
@@ -53,6 +54,17 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     // Before the ground joins: a ground plane is seen from above only.
     addBackSides(geometry.scene);
     prepared.placement = placeModel(geometry, options.place, name, log);
+    // The start view frames the body: neither our ground nor the file's own.
+    const std::vector<bool> fileGround = prepared.placement.ownGround
+                                             ? ownGround(geometry.scene.triangles)
+                                             : std::vector<bool>(geometry.scene.triangles.size());
+    std::vector<Vec3> body;
+    for (std::size_t i = 0; i < geometry.scene.triangles.size(); ++i) {
+        const MeshTriangle& t = geometry.scene.triangles[i];
+        if (int(t.material) != prepared.placement.ground && !fileGround[i])
+            body.insert(body.end(), t.p, t.p + 3);
+    }
+    prepared.start = framedStartView(body);
     log.progress("textures", 0);
     prepared.textures =
         makeBaseTextures(geometry, read.textures.scene(), assets, log, options.threads);

@@ -7,6 +7,7 @@
 #include "tools/bake/sources/import/material_textures.h"
 #include "tools/bake/sources/import/model_file.h"
 #include "tools/bake/sources/import/model_place.h"
+#include "tools/bake/sources/import/start_pose.h"
 
 struct ImportOptions {
     PlaceOptions place;
@@ -18,6 +19,7 @@ struct ImportOptions {
 
 struct PreparedModel {
     ImportedScene scene; // viewer units, the ground included
+    StartView start;     // where the viewer starts, before the model
     std::vector<ModelTexture> textures;
     std::size_t fileTriangles = 0; // as read, before back sides and the ground
     Placement placement;
