@@ -65,7 +65,6 @@ def process_gone(pid):
         return f.read().rsplit(")", 1)[1].split()[0] == "Z"
 
 
-@unittest.skipIf(WINE, "the Linux viewer's own tests; tests/e2e/win32 has the Windows program's")
 def message_box(v):
     """The viewer's message box ("Quor") once it is shown, else None."""
     for win in v.x.screen().root.query_tree().children:
@@ -77,6 +76,7 @@ def message_box(v):
     return None
 
 
+@unittest.skipIf(WINE, "the Linux viewer's own tests; tests/e2e/win32 has the Windows program's")
 class OpenModelTest(ViewerTestCase):
     def setUp(self):
         super().setUp()

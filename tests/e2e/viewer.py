@@ -5,6 +5,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -71,20 +72,17 @@ def wait_for(condition, timeout=20.0, what="condition"):
         time.sleep(0.02)
 
 
-def wine_desktop_processes(display_name):
-    """The process ids of WINEPREFIX's desktop process started on the display, if it runs."""
+def programs_of(folder):
+    """The processes running a program of the folder: a baker the viewer started, say."""
+    name = os.path.basename(folder).encode()
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                command = f.read().split(b"\0")
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                environment = f.read().split(b"\0")
+                program = f.read().split(b"\0")[0]
         except OSError:
-            continue  # ended meanwhile, or not ours
-        if (command[0].lower().endswith(b"explorer.exe") and b"/desktop" in command[1:] and
-                b"DISPLAY=" + display_name.encode() in environment and
-                b"WINEPREFIX=" + os.environ["WINEPREFIX"].encode() in environment):
+            continue  # ended meanwhile
+        if name in program:
             found.append(int(pid))
     return found
 
@@ -141,12 +139,6 @@ class Xvfb:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
-        if WINE:
-            # The prefix's desktop process ends with the display it started on, a moment after
-            # it: a program started meanwhile on another display would be left without one and
-            # never hear that its window lost the focus (Wine hands the focus to the desktop).
-            wait_for(lambda: not wine_desktop_processes(self.name), 30,
-                     "Wine's desktop process on " + self.name + " to end")
 
 
 class Viewer:
@@ -221,6 +213,16 @@ class Viewer:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        # Nothing it started outlives the test either: under Wine a child caught starting up
+        # when the viewer was killed waits for ever and keeps the prefix's desktop, whose
+        # desktop process ends with this display; later programs in the prefix then never
+        # hear that their window lost the focus.
+        for pid in programs_of(self.folder):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        wait_for(lambda: not programs_of(self.folder), 30, "the viewer's programs to end")
         self.xvfb.close()
         self.stderr.close()
         os.chmod(self.folder, 0o700)
