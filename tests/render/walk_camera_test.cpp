@@ -3,6 +3,7 @@
 #include "render/walk_camera.h"
 
 #include "platform/keys.h"
+#include "tests/support/wall_triangles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,11 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-using Triangles = std::vector<Vector3>;
-
 KeyTable holding(std::initializer_list<int> held) {
     KeyTable keys{};
     for (const int key : held)
         keys[key] = 1;
     return keys;
-}
-
-void addFloor(Triangles& t, float x0, float z0, float x1, float z1, float y) {
-    t.insert(t.end(),
-             {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z0}, {x1, y, z1}, {x0, y, z1}});
-}
-
-void addWallX(Triangles& t, float x, float z0, float z1, float y0, float y1) {
-    t.insert(t.end(),
-             {{x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z0}, {x, y1, z1}, {x, y0, z1}});
 }
 
 // An eye on the ground at the origin, looking along +x (yaw in radians).

@@ -1,6 +1,7 @@
 // The collision grid: floors under a point (checked against every triangle), walls that push
 // a body out along the ground and let it slide.
 #include "scene/collision_grid.h"
+#include "tests/support/wall_triangles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,7 @@
 
 namespace {
 
-using Triangles = std::vector<Vector3>;
-
-// A flat rectangle at height y from (x0, z0) to (x1, z1).
-void addFloor(Triangles& t, float x0, float z0, float x1, float z1, float y) {
-    t.insert(t.end(),
-             {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z0}, {x1, y, z1}, {x0, y, z1}});
-}
-
-// A wall in the plane x = x from z0 to z1, from y0 up to y1.
-void addWallX(Triangles& t, float x, float z0, float z1, float y0, float y1) {
-    t.insert(t.end(),
-             {{x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z0}, {x, y1, z1}, {x, y0, z1}});
-}
-
-// The same in the plane z = z.
+// A wall in the plane z = z from x0 to x1, from y0 up to y1.
 void addWallZ(Triangles& t, float z, float x0, float x1, float y0, float y1) {
     t.insert(t.end(),
              {{x0, y0, z}, {x0, y1, z}, {x1, y1, z}, {x0, y0, z}, {x1, y1, z}, {x1, y0, z}});
