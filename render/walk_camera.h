@@ -4,13 +4,14 @@
 #pragma once
 
 #include "render/camera.h"
+#include "render/start_view.h"
 #include "scene/collision_grid.h"
 
 #include <cstdint>
 
-// A person's measures in scene units: the eye 40 units above the floor is about 1.7 m.
-inline constexpr double unitsPerMetre = 40 / 1.7;
-inline constexpr double eyeHeight = 1.7 * unitsPerMetre;
+// A person's measures in scene units: the eye stands at the start view's height above the floor.
+inline constexpr double unitsPerMetre = viewerUnitsPerMetre;
+inline constexpr double eyeHeight = startPosition[1];
 inline constexpr double walkSpeed = 1.5 * unitsPerMetre; // per second
 inline constexpr double runSpeed = 4.0 * unitsPerMetre;  // per second, Shift held
 inline constexpr double wallDistance = 0.25 * unitsPerMetre;
