@@ -5,6 +5,7 @@
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/chart_filter.h"
 #include "tools/bake/light/dilate.h"
+#include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-// Lit surfaces are exposed so that all but this share of them stay below white.
-constexpr float exposurePercentile = 0.98f;
-constexpr float exposureTarget = 0.92f;
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
 
@@ -391,20 +389,14 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
 
     // Exposure from the lit surfaces, emitters left out.
     const auto exposed = std::chrono::steady_clock::now();
-    std::vector<float> brightness;
-    brightness.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (const Vec3 e = baker.materialOf(i).emissive; std::max({e.x, e.y, e.z}) <= 0)
-            brightness.push_back(std::max({light[i].x, light[i].y, light[i].z}));
-    float exposure = 1;
-    if (!brightness.empty()) {
-        auto at = brightness.begin() +
-                  static_cast<std::ptrdiff_t>(exposurePercentile * (brightness.size() - 1));
-        std::nth_element(brightness.begin(), at, brightness.end());
-        if (*at > exposureTarget)
-            exposure = exposureTarget / *at;
-    }
-
+    std::vector<float> brightness(count);
+    parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                    const Vec3 e = baker.materialOf(i).emissive;
+                    brightness[i] = std::max({e.x, e.y, e.z}) > 0
+                                        ? -1.0f
+                                        : std::max({light[i].x, light[i].y, light[i].z});
+                }));
+    const float exposure = exposureFor(brightness, threads);
     counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
