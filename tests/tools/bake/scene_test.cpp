@@ -201,10 +201,10 @@ TEST(Scene, LightmapReadsStayInsideEachChartAndItsGutterIsFilled) {
         const ChartRect& r = s.atlas.charts[s.triangles[i / 3].face];
         float x = f.texCoords2[i].u * s.atlas.width, y = f.texCoords2[i].v * s.atlas.height;
         // Bilinear reads at the vertex mix only lumel centres of the chart, not its gutter.
-        ASSERT_GE(x, r.x + chartPadding + 0.5f - 1e-3f) << "vertex " << i;
-        ASSERT_LE(x, r.x + r.w - chartPadding - 0.5f + 1e-3f) << "vertex " << i;
-        ASSERT_GE(y, r.y + chartPadding + 0.5f - 1e-3f) << "vertex " << i;
-        ASSERT_LE(y, r.y + r.h - chartPadding - 0.5f + 1e-3f) << "vertex " << i;
+        ASSERT_GE(x, r.x + r.padding + 0.5f - 1e-3f) << "vertex " << i;
+        ASSERT_LE(x, r.x + r.w - r.padding - 0.5f + 1e-3f) << "vertex " << i;
+        ASSERT_GE(y, r.y + r.padding + 0.5f - 1e-3f) << "vertex " << i;
+        ASSERT_LE(y, r.y + r.h - r.padding - 0.5f + 1e-3f) << "vertex " << i;
     }
     for (const ChartRect& r : s.atlas.charts)
         for (int y = r.y; y < r.y + r.h; ++y)

@@ -182,7 +182,7 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
             rays.occluded(traced.bundle);
             count += static_cast<long long>(traced.bundle.size());
             for (const Lumel& lumel : lumels) {
-                int x = r.x + chartPadding + lumel.i, y = r.y + chartPadding + j;
+                int x = r.x + r.padding + lumel.i, y = r.y + r.padding + j;
                 texels.at(x, y) =
                     lumelLight(traced, lumel.first, lumel.shadowRays, scene, settings);
                 texels.stateAt(x, y) = lumelBaked;
