@@ -7,7 +7,8 @@
 #include <array>
 #include <vector>
 
-// Lumels around each chart's own lumels that belong to it alone, for dilation and filtering.
+// Lumels around each chart's own lumels that belong to it alone, for dilation and filtering;
+// a chart of fewer than four lumels across has one (tightPadding).
 constexpr int meshChartPadding = 2;
 
 struct ChartOptions {
