@@ -234,12 +234,10 @@ TEST(Scene, LitAreasAreNearWhiteAndShadowsDarkButNotBlack) {
 }
 
 TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
-    BakeOptions one, many;
-    one.light.skyRays = many.light.skyRays = 6;
-    one.light.threads = 1;
-    many.light.threads = 5;
-    auto a = fileContents(bakeScene(one).files);
-    auto b = fileContents(bakeScene(many).files);
+    BakeOptions options;
+    options.light.skyRays = 6;
+    auto a = fileContents(bakeScene(options, BakeContext(1)).files);
+    auto b = fileContents(bakeScene(options, BakeContext(5)).files);
     auto c = fileContents(scene().files);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {

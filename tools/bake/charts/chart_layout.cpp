@@ -87,7 +87,8 @@ std::string sizeText(float lumelSize) {
 
 } // namespace
 
-MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options) {
+MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options,
+                        const BakeContext& context) {
     if (triangles.empty())
         throw std::runtime_error("there are no triangles to lay out");
     const int maxSize = std::clamp(options.maxAtlasSize, smallestAtlas, maxAtlasSize);
@@ -95,7 +96,7 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
     for (const MeshTriangle& t : triangles)
         area += length(frontNormal(t)) / 2;
     // No chart much longer than the side of a square holding all the surface.
-    const std::vector<FlatChart> charts = cutLongCharts(growCharts(triangles, options.threads),
+    const std::vector<FlatChart> charts = cutLongCharts(growCharts(triangles, context.threads),
                                                         static_cast<float>(1.5 * std::sqrt(area)));
 
     MeshCharts out;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/mesh.h"
 
 #include <array>
@@ -14,7 +15,6 @@ constexpr int meshChartPadding = 2;
 struct ChartOptions {
     float lumelSize = 0; // viewer units per lumel; 0 chooses it from the surface area
     int maxAtlasSize = 8192;
-    int threads = 0; // 0: one per processor; the charts do not depend on it
 };
 
 struct MeshCharts {
@@ -30,4 +30,6 @@ struct MeshCharts {
 };
 
 // Throws std::runtime_error with the reason when the charts cannot fit the largest atlas.
-MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options);
+// The charts do not depend on the context's threads.
+MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options,
+                        const BakeContext& context = {});

@@ -143,7 +143,8 @@ bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sam
 }
 
 LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
-                            const BakeSettings& settings, long long* traced) {
+                            const BakeSettings& settings, const BakeContext& context,
+                            long long* traced) {
     LightmapTexels texels;
     texels.width = atlas.width;
     texels.height = atlas.height;
@@ -157,7 +158,7 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
     };
     std::vector<Job> jobs;
     std::vector<std::vector<int>> reaching(scene.faces.size());
-    parallelFor(scene.faces.size(), settings.threads, [&](std::size_t f) {
+    parallelFor(scene.faces.size(), context.threads, [&](std::size_t f) {
         reaching[f] = lightsReaching(scene, scene.faces[f], settings.normalOffset);
     });
     for (std::size_t f = 0; f < scene.faces.size(); ++f)
@@ -166,7 +167,7 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const
 
     // A row's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.
     std::atomic<long long> count{0};
-    parallelFor(jobs.size(), settings.threads, [&](std::size_t k) {
+    parallelFor(jobs.size(), context.threads, [&](std::size_t k) {
         const Face& face = scene.faces[jobs[k].chart];
         const ChartRect& r = atlas.charts[jobs[k].chart];
         int j = jobs[k].row;

@@ -29,26 +29,24 @@ constexpr int subSamples = 4;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
-void runStage(const MeshLightOptions& options, const char* stage, std::size_t count,
+void runStage(const BakeContext& context, const char* stage, std::size_t count,
               const std::function<void(std::size_t)>& job) {
-    if (options.progress)
-        options.progress(stage, 0);
+    context.progress(stage, 0);
     std::atomic<std::size_t> done{0};
     const auto caller = std::this_thread::get_id();
     auto last = std::chrono::steady_clock::now();
-    parallelFor(count, options.threads, [&](std::size_t k) {
+    parallelFor(count, context.threads, [&](std::size_t k) {
         job(k);
         std::size_t d = ++done;
-        if (options.progress && std::this_thread::get_id() == caller) {
+        if (context.onProgress && std::this_thread::get_id() == caller) {
             auto now = std::chrono::steady_clock::now();
             if (now - last > std::chrono::milliseconds(100)) {
                 last = now;
-                options.progress(stage, static_cast<double>(d) / count);
+                context.progress(stage, static_cast<double>(d) / count);
             }
         }
     });
-    if (options.progress)
-        options.progress(stage, 1);
+    context.progress(stage, 1);
 }
 
 Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
@@ -253,7 +251,8 @@ struct Baker {
 } // namespace
 
 RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
-                          const MeshLightOptions& options, LightFigures* figures) {
+                          const MeshLightOptions& options, const BakeContext& context,
+                          LightFigures* figures) {
     const auto begin = std::chrono::steady_clock::now();
     LightFigures counted;
     // A step without rays of its own, timed for --bench.
@@ -263,7 +262,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         counted.stages.push_back({name, 0, secondsSince(start)});
     };
     Baker baker(scene, charts, options);
-    const int threads = options.threads;
+    const int threads = context.threads;
     timed("samples", [&] { baker.samples = sampleLumels(charts, threads); });
     const std::size_t count = baker.samples.samples.size();
 
@@ -298,7 +297,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     auto stage = [&](const std::string& name, const std::function<void(std::size_t)>& job) {
         traced = 0;
         const auto start = std::chrono::steady_clock::now();
-        runStage(options, name.c_str(), blocks, job);
+        runStage(context, name.c_str(), blocks, job);
         counted.stages.push_back({name, traced, secondsSince(start)});
         counted.rays += traced;
     };
@@ -409,8 +408,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<float>().swap(brightness);
     baker.rays.reset();
 
-    if (options.progress)
-        options.progress("dilation", 0);
+    context.progress("dilation", 0);
     const auto dilated = std::chrono::steady_clock::now();
     LightmapTexels texels;
     texels.width = charts.width;
@@ -439,8 +437,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     image.width = charts.width;
     image.height = charts.height;
     image.rgb = encodeLightmap(texels, threads, options.lightmapScale);
-    if (options.progress)
-        options.progress("dilation", 1);
+    context.progress("dilation", 1);
     counted.stages.push_back({"dilation", 0, secondsSince(dilated)});
     counted.seconds = secondsSince(begin);
     if (figures)

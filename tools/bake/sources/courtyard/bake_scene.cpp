@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-BakedScene bakeScene(const BakeOptions& options) {
+BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     BakedScene baked;
     StageTimes& t = baked.timings;
     baked.model = buildPlace(options.scale);
@@ -15,7 +15,7 @@ BakedScene bakeScene(const BakeOptions& options) {
     fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
     t.lap("model", true);
 
-    const int threads = options.light.threads;
+    const int threads = context.threads;
     baked.files.wall = makeWallTexture(baseTextureSize, threads);
     baked.files.ground = makeGroundTexture(baseTextureSize, threads);
     baked.files.roof = makeRoofTexture(baseTextureSize, threads);
@@ -25,7 +25,7 @@ BakedScene bakeScene(const BakeOptions& options) {
     t.lap("rays");
     long long traced = 0;
     LightmapTexels texels =
-        bakeLightmap(baked.model, *baked.rays, baked.atlas, options.light, &traced);
+        bakeLightmap(baked.model, *baked.rays, baked.atlas, options.light, context, &traced);
     t.lap("lightmap");
 
     dilateCharts(texels, baked.atlas, threads);

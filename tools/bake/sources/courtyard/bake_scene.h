@@ -26,4 +26,5 @@ struct BakedScene {
     LightFigures light;    // the rays of the light stage
 };
 
-BakedScene bakeScene(const BakeOptions& options);
+// The bytes do not depend on the context's threads.
+BakedScene bakeScene(const BakeOptions& options, const BakeContext& context = {});
