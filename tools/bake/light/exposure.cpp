@@ -3,7 +3,6 @@
 #include "tools/bake/core/parallel.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
