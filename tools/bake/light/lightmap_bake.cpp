@@ -13,13 +13,6 @@ namespace {
 // Sky rays look this far for something in the way; beyond it the place is open.
 constexpr float skyRayLength = 600;
 
-// Smooth end of a light's reach: 1 near the light, 0 at its range.
-float rangeWindow(float distance, float range) {
-    float r = distance / range;
-    float w = std::clamp(1.0f - r * r * r * r, 0.0f, 1.0f);
-    return w * w;
-}
-
 // Lumels' shadow and sky rays in one bundle, with what each ray brings: a shadow ray its
 // light's share where nothing is in the way, a sky ray the sky's radiance along it.
 struct LumelRays {
@@ -39,16 +32,14 @@ int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis
         const PointLight& light = scene.lights[id];
         Vec3 toLight = light.position - origin;
         float distance = length(toLight);
-        if (distance >= light.range || distance <= 0)
+        if (distance >= light.falloff.range || distance <= 0)
             continue;
         Vec3 direction = toLight * (1.0f / distance);
         float lambert = dot(normal, direction);
         if (lambert <= 0)
             continue;
-        float falloff =
-            light.intensity / (distance * distance) * rangeWindow(distance, light.range);
         out.bundle.add(origin, direction, tMin, distance - tMin);
-        out.brings.push_back(light.color * (lambert * falloff));
+        out.brings.push_back(light.color * (lambert * falloffAt(light.falloff, distance)));
         ++shadowRays;
     }
     // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
@@ -103,7 +94,7 @@ std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float
         d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
         d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
         d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
-        if (length(d) < light.range)
+        if (length(d) < light.falloff.range)
             reaching.push_back(static_cast<int>(k));
     }
     return reaching;

@@ -186,10 +186,7 @@ struct Baker {
                 float lambert = dot(lumels[i - first].shading, toLight);
                 if (lambert <= 0 || dot(normal[i], toLight) <= 0)
                     continue;
-                float metres = distance * scene.metresPerUnit;
-                float falloff =
-                    light.constant + light.linear * metres + light.quadratic * metres * metres;
-                float strength = lambert / (falloff > 1e-6f ? falloff : 1.0f);
+                float strength = lambert * falloffAt(light.falloff, distance * scene.metresPerUnit);
                 if (light.kind == MeshLightKind::spot)
                     strength *= smoothstep(std::cos(light.outerCone), std::cos(light.innerCone),
                                            dot(-toLight, normalize(light.direction)));

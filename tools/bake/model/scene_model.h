@@ -2,15 +2,15 @@
 #pragma once
 
 #include "tools/bake/model/face.h"
+#include "tools/bake/model/falloff.h"
 #include "tools/bake/model/sky.h"
 
 #include <vector>
 
 struct PointLight {
     Vec3 position;
-    Vec3 color;      // linear, multiplied by intensity
-    float intensity; // irradiance at distance 1 (inverse-square falloff)
-    float range;     // no light at or beyond this distance
+    Vec3 color;      // linear
+    Falloff falloff; // d in world units
 };
 
 struct SceneModel {

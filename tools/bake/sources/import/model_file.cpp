@@ -181,14 +181,14 @@ struct Walker {
                 const aiColor3D& c = source->mColorDiffuse;
                 light.color = linearColor(aiColor4D(c.r, c.g, c.b, 1));
             }
-            light.constant = source->mAttenuationConstant;
-            light.linear = source->mAttenuationLinear / metres;
-            light.quadratic = source->mAttenuationQuadratic / (metres * metres);
+            light.falloff.constant = source->mAttenuationConstant;
+            light.falloff.linear = source->mAttenuationLinear / metres;
+            light.falloff.quadratic = source->mAttenuationQuadratic / (metres * metres);
             light.innerCone = source->mAngleInnerCone;
             light.outerCone = source->mAngleOuterCone;
             if (!finite(light.position) || !finite(light.direction) || !finite(light.color) ||
-                !std::isfinite(light.constant) || !std::isfinite(light.linear) ||
-                !std::isfinite(light.quadratic))
+                !std::isfinite(light.falloff.constant) || !std::isfinite(light.falloff.linear) ||
+                !std::isfinite(light.falloff.quadratic))
                 continue;
             out.scene.lights.push_back(light);
         }
