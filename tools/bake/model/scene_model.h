@@ -1,6 +1,7 @@
 // The modelled place: its faces and the lights that the lightmap is baked from.
 #pragma once
 
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/face.h"
 #include "tools/bake/model/falloff.h"
 #include "tools/bake/model/sky.h"
@@ -20,4 +21,4 @@ struct SceneModel {
 };
 
 // The place around the origin; scale n lays out n x n copies of it for performance work.
-SceneModel buildPlace(int scale);
+SceneModel buildPlace(int scale, const BakeContext& context = {});

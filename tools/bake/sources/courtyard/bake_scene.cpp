@@ -9,11 +9,12 @@
 BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     BakedScene baked;
     StageTimes& t = baked.timings;
-    baked.model = buildPlace(options.scale);
+    baked.model = buildPlace(options.scale, context);
+    t.lap("model");
     baked.triangles = triangulate(baked.model.faces);
     baked.atlas = packCharts(baked.model.faces);
     fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
-    t.lap("model", true);
+    t.lap("charts", true);
 
     const int threads = context.threads;
     baked.files.wall = makeWallTexture(baseTextureSize, threads);

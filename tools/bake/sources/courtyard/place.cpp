@@ -201,7 +201,7 @@ void addPlace(SceneModel& scene, Vec3 at) {
 
 } // namespace
 
-SceneModel buildPlace(int scale) {
+SceneModel buildPlace(int scale, const BakeContext& context) {
     SceneModel scene;
     const float spacing = 2 * groundHalf;
     for (int i = 0; i < scale; ++i)
@@ -214,6 +214,6 @@ SceneModel buildPlace(int scale) {
     float distance = length(sun - Vec3{mid, 0, mid});
     scene.lights.push_back(
         {sun, sunColor, inverseSquare(sunStrength * distance * distance, 3 * distance * scale)});
-    closeSeams(scene.faces);
+    closeSeams(scene.faces, context);
     return scene;
 }
