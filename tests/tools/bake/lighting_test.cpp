@@ -1,4 +1,5 @@
 // Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
+#include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/model/triangles.h"
 #include "tools/bake/sources/courtyard/walls.h"
@@ -91,10 +92,12 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     scene.sky.zenith = {0.3f, 0.3f, 0.3f};
     scene.sky.ground = {0.1f, 0.1f, 0.1f};
     AtlasLayout atlas = packCharts(scene.faces);
-    RayScene rays(triangulate(scene.faces));
+    const std::vector<Triangle> triangles = triangulate(scene.faces);
+    RayScene rays(triangles);
     BakeSettings settings;
     settings.skyRays = 16;
-    LightmapTexels texels = bakeLightmap(scene, rays, atlas, settings);
+    LightmapTexels texels =
+        bakeLightmap(scene, triangles, suppliedCharts(triangles, atlas), rays, settings);
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {
         Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});

@@ -1,4 +1,5 @@
 #include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/light/dilate.h"
@@ -26,7 +27,8 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     t.lap("rays");
     long long traced = 0;
     LightmapTexels texels =
-        bakeLightmap(baked.model, *baked.rays, baked.atlas, options.light, context, &traced);
+        bakeLightmap(baked.model, baked.triangles, suppliedCharts(baked.triangles, baked.atlas),
+                     *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
     dilateCharts(texels, baked.atlas, threads);
