@@ -21,7 +21,7 @@ SceneModel fixture(bool wall) {
     scene.faces.push_back(ground);
     if (wall)
         addWall(scene.faces, {{-5, 0, -100}, {0, 0, 1}, 200, 10, {{0, 60}}, {{0, 60}}, {}});
-    scene.lights.push_back({{-60, 40, 0}, {1, 1, 1}, inverseSquare(3600, 300)});
+    scene.lights.push_back(lamp({-60, 40, 0}, {1, 1, 1}, 3600, 300));
     scene.sky.zenith = {0, 0, 0};
     scene.sky.ground = {0, 0, 0};
     return scene;
@@ -51,8 +51,7 @@ TEST(Lighting, AWallBetweenLightAndLumelLeavesTheFarSideInShadow) {
 
 TEST(Lighting, FallsOffWithDistanceAndEndsAtTheRange) {
     SceneModel scene = fixture(false);
-    scene.lights[0].position = {0, 10, 0};
-    scene.lights[0].falloff.range = 150;
+    scene.lights[0] = lamp({0, 10, 0}, {1, 1, 1}, 3600, 150);
     float previous = 1e30f;
     for (float x : {0.0f, 10.0f, 20.0f, 40.0f, 80.0f, 120.0f}) {
         float v = lightOnGround(scene, {x, 0, 0});
@@ -119,10 +118,9 @@ TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
     SceneModel scene = fixture(true);
     // Ground from -200 to 200: a light above it, one whose range ends short of it (past the
     // margin for rounding), one just reaching a corner, one far above with a long range.
-    scene.lights = {{{0, 40, 0}, {1, 0.5f, 0.2f}, inverseSquare(3600, 300)},
-                    {{0, 0, 420}, {1, 1, 1}, inverseSquare(3600, 218)},
-                    {{210, 5, 210}, {1, 1, 1}, inverseSquare(3600, 20)},
-                    {{0, 2000, 0}, {0.2f, 0.4f, 1}, inverseSquare(4e6f, 5000)}};
+    scene.lights = {
+        lamp({0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300), lamp({0, 0, 420}, {1, 1, 1}, 3600, 218),
+        lamp({210, 5, 210}, {1, 1, 1}, 3600, 20), lamp({0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000)};
     const Face& ground = scene.faces[0];
     EXPECT_EQ(lightsReaching(scene, ground, 0.5f), (std::vector<int>{0, 2, 3}));
     RayScene rays(triangulate(scene.faces));

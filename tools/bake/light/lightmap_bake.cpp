@@ -30,17 +30,18 @@ int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis
     Vec3 origin = point + normal * settings.normalOffset;
     int shadowRays = 0;
     for (int id : lights) {
-        const PointLight& light = scene.lights[id];
+        const MeshLight& light = scene.lights[id];
         Vec3 toLight = light.position - origin;
         float distance = length(toLight);
-        if (distance >= light.falloff.range || distance <= 0)
+        const float metres = distance * scene.metresPerUnit;
+        if (metres >= light.falloff.range || distance <= 0)
             continue;
         Vec3 direction = toLight * (1.0f / distance);
         float lambert = dot(normal, direction);
         if (lambert <= 0)
             continue;
         out.bundle.add(origin, direction, tMin, distance - tMin);
-        out.brings.push_back(light.color * (lambert * falloffAt(light.falloff, distance)));
+        out.brings.push_back(light.color * (lambert * falloffAt(light.falloff, metres)));
         ++shadowRays;
     }
     // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
@@ -90,12 +91,12 @@ std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float
     const float margin = offset + 1;
     std::vector<int> reaching;
     for (std::size_t k = 0; k < scene.lights.size(); ++k) {
-        const PointLight& light = scene.lights[k];
+        const MeshLight& light = scene.lights[k];
         Vec3 p = light.position, d{};
         d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
         d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
         d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
-        if (length(d) < light.falloff.range)
+        if (length(d) * scene.metresPerUnit < light.falloff.range)
             reaching.push_back(static_cast<int>(k));
     }
     return reaching;

@@ -14,5 +14,5 @@ constexpr Falloff inverseSquare(float intensity, float range) {
     return {0, 0, 1 / intensity, range};
 }
 
-// The share of the light's colour that reaches `distance` (in the units its terms are in).
+// The share of the light's colour that reaches `distance` (in the units of its terms).
 float falloffAt(const Falloff& falloff, float distance);
