@@ -79,10 +79,12 @@ TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
             EXPECT_GT(atlas.lumelSize, defaultLumelSize);
             AtlasLayout finer;
             std::vector<ChartRect> sizes;
-            for (const Face& face : scene.faces)
-                sizes.push_back(
-                    {0, 0, chartLumelsS(face, atlas.lumelSize - lumelSizeStep) + 2 * chartPadding,
-                     chartLumelsT(face, atlas.lumelSize - lumelSizeStep) + 2 * chartPadding});
+            for (const Face& face : scene.faces) {
+                const int s = chartLumelsS(face, atlas.lumelSize - lumelSizeStep),
+                          t = chartLumelsT(face, atlas.lumelSize - lumelSizeStep);
+                const int pad = tightPadding(std::min(s, t), chartPadding);
+                sizes.push_back({0, 0, s + 2 * pad, t + 2 * pad, pad});
+            }
             EXPECT_FALSE(packShelves(sizes, maxSize, maxSize, finer.charts));
         }
         EXPECT_EQ(atlas.width & (atlas.width - 1), 0);
@@ -96,13 +98,35 @@ TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
             for (Vec2 corner : {Vec2{0, 0}, Vec2{face.width, face.height}}) {
                 Vec2 a = atlasCoord(atlas, static_cast<int>(f), corner);
                 float x = a.s * atlas.width, y = a.t * atlas.height;
-                EXPECT_GE(x, r.x + chartPadding + 0.5f - 1e-3f);
-                EXPECT_LE(x, r.x + r.w - chartPadding - 0.5f + 1e-3f);
-                EXPECT_GE(y, r.y + chartPadding + 0.5f - 1e-3f);
-                EXPECT_LE(y, r.y + r.h - chartPadding - 0.5f + 1e-3f);
+                EXPECT_GE(x, r.x + r.padding + 0.5f - 1e-3f);
+                EXPECT_LE(x, r.x + r.w - r.padding - 0.5f + 1e-3f);
+                EXPECT_GE(y, r.y + r.padding + 0.5f - 1e-3f);
+                EXPECT_LE(y, r.y + r.h - r.padding - 0.5f + 1e-3f);
             }
         }
     }
+}
+
+TEST(Packing, ManySmallChartsKeepTheLumelSizeWithTightPadding) {
+    // Faces of 2 x 2 lumels: with the full padding round each, 2000 of them take twice a
+    // 256 x 256 atlas; with one lumel each, a quarter of it.
+    std::vector<Face> faces;
+    for (int k = 0; k < 2000; ++k) {
+        Face face = planeFace({0, 0, float(k)}, {1, 0, 0}, {0, 1, 0}, wallTexture);
+        addRect(face, 0, 0, 3, 3);
+        finishFace(face);
+        faces.push_back(face);
+    }
+    const AtlasLayout atlas = packCharts(faces, 256, 256);
+    EXPECT_EQ(atlas.lumelSize, defaultLumelSize);
+    ASSERT_EQ(atlas.charts.size(), faces.size());
+    for (const ChartRect& r : atlas.charts) {
+        EXPECT_EQ(r.padding, 1);
+        EXPECT_EQ(r.w, 4);
+    }
+    expectDisjointInside(atlas.charts, atlas.width, atlas.height);
+    // A large chart keeps the full padding even where lumels are scarce.
+    EXPECT_EQ(tightPadding(40, chartPadding), chartPadding);
 }
 
 namespace {

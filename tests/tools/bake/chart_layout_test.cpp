@@ -69,11 +69,13 @@ void expectSoundLayout(const std::vector<MeshTriangle>& mesh, const MeshCharts& 
         const Flat f = inLumels(charts, t);
         ASSERT_GE(charts.chart[t], 0);
         ASSERT_LT(charts.chart[t], charts.chartCount);
+        const ChartRect& rect = charts.rects[charts.chart[t]];
+        ASSERT_GE(rect.padding, 1);
         for (Vec2 p : f) {
-            ASSERT_GE(p.s, meshChartPadding) << "triangle " << t;
-            ASSERT_GE(p.t, meshChartPadding) << "triangle " << t;
-            ASSERT_LE(p.s, charts.width - meshChartPadding) << "triangle " << t;
-            ASSERT_LE(p.t, charts.height - meshChartPadding) << "triangle " << t;
+            ASSERT_GE(p.s, rect.x + rect.padding) << "triangle " << t;
+            ASSERT_GE(p.t, rect.y + rect.padding) << "triangle " << t;
+            ASSERT_LE(p.s, rect.x + rect.w - rect.padding) << "triangle " << t;
+            ASSERT_LE(p.t, rect.y + rect.h - rect.padding) << "triangle " << t;
         }
         // One lumel size everywhere: flattening never stretches, and shrinks by at most half.
         const float l = charts.lumelSize;
@@ -122,14 +124,15 @@ void expectSoundLayout(const std::vector<MeshTriangle>& mesh, const MeshCharts& 
         }
         a = b;
     }
-    // Padding: the rings that dilation fills around two charts never meet.
-    const int reach = 2 * meshChartPadding;
+    // Padding: the rings that dilation fills around two charts never meet (the other's
+    // padding is at least one lumel).
     for (std::size_t a = 0; a < touched.size(); ++a) {
         if (a > 0 && touched[a].first == touched[a - 1].first)
             continue;
         const int x = static_cast<int>(touched[a].first % charts.width);
         const int y = static_cast<int>(touched[a].first / charts.width);
         const int c = owner[touched[a].first];
+        const int reach = charts.rects[c].padding + 1;
         for (int dy = -reach; dy <= reach; ++dy)
             for (int dx = -reach; dx <= reach; ++dx) {
                 const int nx = x + dx, ny = y + dy;
@@ -217,6 +220,27 @@ TEST(ChartLayout, CopiesOfOneTriangleEachGetAChartOfTheirOwn) {
     MeshCharts layout = layoutCharts(copies, {});
     EXPECT_EQ(layout.chartCount, 300'000);
     EXPECT_GT(layout.width, 0);
+}
+
+TEST(ChartLayout, ManySmallChartsKeepMostOfTheirLumelsForLight) {
+    // Separate squares of 1.5 lumels a side: two lumels across each, which the full padding
+    // would make a tenth of their rectangles'.
+    std::vector<MeshTriangle> tiles;
+    for (int k = 0; k < 2000; ++k) {
+        const float x = 4.0f * (k % 50), z = 4.0f * (k / 50);
+        addQuad(tiles, {x, 0, z}, {x, 0, z + 1.5f}, {x + 1.5f, 0, z + 1.5f}, {x + 1.5f, 0, z});
+    }
+    ChartOptions options;
+    options.lumelSize = 1;
+    const MeshCharts layout = layoutCharts(tiles, options);
+    expectSoundLayout(tiles, layout);
+    ASSERT_EQ(layout.chartCount, 2000);
+    double own = 0, padded = 0;
+    for (const ChartRect& r : layout.rects) {
+        own += static_cast<double>(r.w - 2 * r.padding) * (r.h - 2 * r.padding);
+        padded += static_cast<double>(r.w) * r.h;
+    }
+    EXPECT_GE(own / padded, 0.25) << "the padding takes no more than three in four";
 }
 
 TEST(ChartLayout, AutomaticLumelSizeFitsAndExplicitOneIsKept) {

@@ -28,7 +28,7 @@ TEST(CommandLine, EachOptionSetsItsField) {
                                "--preview p.tga --icons i"));
     EXPECT_EQ(standard.standard.scale, 3);
     EXPECT_EQ(standard.standard.light.skyRays, 8);
-    EXPECT_EQ(standard.standard.light.threads, 2);
+    EXPECT_EQ(standard.threads, 2);
     EXPECT_EQ(standard.out, "d");
     EXPECT_TRUE(standard.outGiven && standard.bench && standard.compare);
     EXPECT_EQ(standard.preview, "p.tga");
@@ -51,7 +51,7 @@ TEST(CommandLine, EachOptionSetsItsField) {
     EXPECT_FLOAT_EQ(o.lumelMetres, 0.1f);
     // The options both bakes take reach the import's record.
     EXPECT_EQ(o.light.skyRays, 4);
-    EXPECT_EQ(o.import.threads, 3);
+    EXPECT_EQ(import.threads, 3);
     EXPECT_TRUE(import.import.bench);
     EXPECT_FALSE(import.import.compare);
     EXPECT_EQ(import.import.out, "") << "no --out: a folder named after the model";

@@ -82,13 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(out);
     BakeLog log(nullptr, false);
     ImportOptions options;
-    options.threads = 1;
     // Below libFuzzer's own bounds (scripts/fuzz), so that the importer's child, not the
     // harness, is ended when a reader spins or grows on an input of a few kilobytes.
     options.limits = {3, 2ull << 30};
     std::size_t triangles = 0;
     try {
-        PreparedModel model = prepareModel(path, options, log);
+        PreparedModel model = prepareModel(path, options, {log, 1});
         checkScene(model);
         triangles = model.fileTriangles;
         if (model.scene.triangles.size() < 20000) {

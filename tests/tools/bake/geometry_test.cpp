@@ -1,5 +1,7 @@
 // Walls, faces and triangles: closed solids, clockwise winding, sample points on the face.
+#include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/model/triangles.h"
 #include "tools/bake/sources/courtyard/seams.h"
 #include "tools/bake/sources/courtyard/walls.h"
@@ -141,24 +143,33 @@ TEST(Lumels, SamplesStayOnTheFaceAndOffTheOpenings) {
     addRect(face, 0, 0, 30, 15);
     addRect(face, 0, 15, 15, 30);
     finishFace(face);
-    for (float size : {defaultLumelSize, 7.5f}) {
-        SCOPED_TRACE(size);
-        const int last = static_cast<int>(30 / size);
-        for (int j = 0; j <= last; ++j)
-            for (int i = 0; i <= last; ++i) {
-                Vec2 s{};
-                bool kept = lumelSamplePoint(face, i, j, size, s);
-                float cs = i * size, ct = j * size;
-                // Lumels in the missing quarter are kept only when their square reaches the face.
-                bool farInGap = cs > 15 && ct > 15 && std::min(cs, ct) - 15 > 0.71f * size;
-                EXPECT_EQ(kept, !farInGap) << i << "," << j;
-                if (!kept)
-                    continue;
-                float d = 0;
-                closestOnFace(face, s, d);
-                EXPECT_EQ(d, 0) << "sample off the face at lumel " << i << "," << j;
-            }
+    const std::vector<Face> faces{face};
+    const std::vector<Triangle> triangles = triangulate(faces);
+    const AtlasLayout atlas = packCharts(faces);
+    const MeshCharts charts = suppliedCharts(triangles, atlas);
+    const LumelSamples samples = sampleLumels(charts, 2);
+    const ChartRect& r = atlas.charts[0];
+    // Lumel (i, j) of the chart is centred on the face's point (i, j) * lumel size.
+    std::vector<bool> kept(static_cast<std::size_t>(charts.width) * charts.height, false);
+    for (const LumelSample& s : samples.samples) {
+        kept[s.lumel] = true;
+        const Triangle& t = triangles[s.triangle];
+        const Vec3 p = t.a + (t.b - t.a) * s.b1 + (t.c - t.a) * s.b2;
+        float d = 0;
+        closestOnFace(face, {p.x, p.y}, d);
+        EXPECT_LT(d, 1e-3f) << "sample off the face at lumel " << s.lumel;
     }
+    const float size = atlas.lumelSize;
+    const int last = static_cast<int>(30 / size);
+    for (int j = 0; j <= last; ++j)
+        for (int i = 0; i <= last; ++i) {
+            const float cs = i * size, ct = j * size;
+            // Lumels in the missing quarter are kept only when their square reaches the face.
+            const bool inGap = cs - size / 2 >= 15 && ct - size / 2 >= 15;
+            const int x = r.x + r.padding + i, y = r.y + r.padding + j;
+            EXPECT_EQ(kept[static_cast<std::size_t>(y) * charts.width + x], !inGap)
+                << i << "," << j;
+        }
 }
 
 TEST(Seams, CornersOnAnotherPolygonsEdgeBecomeItsCorners) {

@@ -112,11 +112,10 @@ TEST(Orientation, InsideOutBoxBakesLit) {
     ScratchFolder dir;
     writeText(dir.file("box.obj"), turnedBox(true));
     ImportBakeOptions options;
-    options.import.threads = 2;
     options.light.skyRays = 8;
     options.light.bounces = 0;
     BakeLog log(nullptr, false);
-    const ImportedBake bake = bakeImported(dir.file("box.obj"), options, log);
+    const ImportedBake bake = bakeImported(dir.file("box.obj"), options, {log, 2});
     const Box body = bodyBox(bake.model);
     const Vec3 middle = (body.lo + body.hi) * 0.5f;
     int outward = 0, body_triangles = 0;
@@ -307,11 +306,12 @@ TEST(Progress, BouncesAreCounted) {
     light.skyRays = 4;
     light.bounces = 2;
     std::vector<std::string> stages;
-    light.progress = [&](const char* stage, double) {
+    BakeContext context;
+    context.onProgress = [&](const char* stage, double) {
         if (stages.empty() || stages.back() != stage)
             stages.push_back(stage);
     };
-    bakeMeshLightmap(m.scene, layoutCharts(layoutShapes(m.scene, m.placement), {}), light);
+    bakeMeshLightmap(m.scene, layoutCharts(layoutShapes(m.scene, m.placement), {}), light, context);
     for (const char* pass : {"bounce 1 of 2", "bounce 2 of 2"})
         EXPECT_NE(std::find(stages.begin(), stages.end(), pass), stages.end()) << pass;
     EXPECT_EQ(std::find(stages.begin(), stages.end(), std::string("bounce")), stages.end());

@@ -300,8 +300,22 @@ TEST(Materials, TexturePathsFromAnotherMachineAreFoundBesideTheModel) {
     }
 }
 
+// Faces of many corners, more triangles in all than the viewer takes: counted as read, the
+// file is refused before they are made.
+std::string objManyCornered(std::size_t triangles) {
+    constexpr std::size_t perFace = 30000; // within Assimp's corners per face
+    std::string face = "f";
+    for (std::size_t k = 0; k < perFace + 2; ++k)
+        face += k % 3 == 0 ? " 1" : k % 3 == 1 ? " 2" : " 3";
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (std::size_t made = 0; made < triangles; made += perFace)
+        text += face + "\n";
+    return text;
+}
+
 TEST(Import, BrokenFilesAreRefusedNamingTheFile) {
     ScratchFolder dir;
+    const std::string tooMany = "more than " + std::to_string(maxImportTriangles) + " triangles";
     struct Case {
         const char* name;
         std::string text;
@@ -314,6 +328,7 @@ TEST(Import, BrokenFilesAreRefusedNamingTheFile) {
         {"flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n", "no triangles"},
         {"nobuffer.gltf", gltfQuad(false, std::array<float, 3>{1, 1, 1}.data(), "missing.bin"), ""},
         {"nothing.xyz", "not a model", ""},
+        {"huge.obj", objManyCornered(maxImportTriangles + 1), tooMany.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

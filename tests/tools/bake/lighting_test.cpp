@@ -1,4 +1,5 @@
 // Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
+#include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/model/triangles.h"
 #include "tools/bake/sources/courtyard/walls.h"
@@ -20,7 +21,7 @@ SceneModel fixture(bool wall) {
     scene.faces.push_back(ground);
     if (wall)
         addWall(scene.faces, {{-5, 0, -100}, {0, 0, 1}, 200, 10, {{0, 60}}, {{0, 60}}, {}});
-    scene.lights.push_back({{-60, 40, 0}, {1, 1, 1}, 3600, 300});
+    scene.lights.push_back(lamp({-60, 40, 0}, {1, 1, 1}, 3600, 300));
     scene.sky.zenith = {0, 0, 0};
     scene.sky.ground = {0, 0, 0};
     return scene;
@@ -50,8 +51,7 @@ TEST(Lighting, AWallBetweenLightAndLumelLeavesTheFarSideInShadow) {
 
 TEST(Lighting, FallsOffWithDistanceAndEndsAtTheRange) {
     SceneModel scene = fixture(false);
-    scene.lights[0].position = {0, 10, 0};
-    scene.lights[0].range = 150;
+    scene.lights[0] = lamp({0, 10, 0}, {1, 1, 1}, 3600, 150);
     float previous = 1e30f;
     for (float x : {0.0f, 10.0f, 20.0f, 40.0f, 80.0f, 120.0f}) {
         float v = lightOnGround(scene, {x, 0, 0});
@@ -91,10 +91,12 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     scene.sky.zenith = {0.3f, 0.3f, 0.3f};
     scene.sky.ground = {0.1f, 0.1f, 0.1f};
     AtlasLayout atlas = packCharts(scene.faces);
-    RayScene rays(triangulate(scene.faces));
+    const std::vector<Triangle> triangles = triangulate(scene.faces);
+    RayScene rays(triangles);
     BakeSettings settings;
     settings.skyRays = 16;
-    LightmapTexels texels = bakeLightmap(scene, rays, atlas, settings);
+    LightmapTexels texels =
+        bakeLightmap(scene, triangles, suppliedCharts(triangles, atlas), rays, settings);
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {
         Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
@@ -116,10 +118,9 @@ TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
     SceneModel scene = fixture(true);
     // Ground from -200 to 200: a light above it, one whose range ends short of it (past the
     // margin for rounding), one just reaching a corner, one far above with a long range.
-    scene.lights = {{{0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300},
-                    {{0, 0, 420}, {1, 1, 1}, 3600, 218},
-                    {{210, 5, 210}, {1, 1, 1}, 3600, 20},
-                    {{0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000}};
+    scene.lights = {
+        lamp({0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300), lamp({0, 0, 420}, {1, 1, 1}, 3600, 218),
+        lamp({210, 5, 210}, {1, 1, 1}, 3600, 20), lamp({0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000)};
     const Face& ground = scene.faces[0];
     EXPECT_EQ(lightsReaching(scene, ground, 0.5f), (std::vector<int>{0, 2, 3}));
     RayScene rays(triangulate(scene.faces));
@@ -132,4 +133,22 @@ TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
         Vec3 some = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings, reaching);
         EXPECT_EQ(std::memcmp(&all, &some, sizeof(Vec3)), 0) << p.x << "," << p.z;
     }
+}
+
+TEST(Falloff, OneRuleForTheCourtyardsLampsAndTheFilesLights) {
+    const struct {
+        const char* name;
+        Falloff falloff;
+        float distance, share;
+    } cases[] = {
+        {"inverse square near the lamp", inverseSquare(3600, 300), 10, 36 * 0.9999999f},
+        {"inverse square faded towards its range", inverseSquare(3600, 300), 150, 0.16f * 0.8789f},
+        {"at the range", inverseSquare(3600, 300), 300, 0},
+        {"beyond it", inverseSquare(3600, 300), 400, 0},
+        {"a file's terms", {1, 0, 0.5f}, 2, 1.0f / 3},
+        {"a file's linear term", {0, 2, 0}, 4, 1.0f / 8},
+        {"no terms at all", {0, 0, 0}, 3, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(falloffAt(c.falloff, c.distance), c.share, 1e-3f * c.share + 1e-6f) << c.name;
 }

@@ -20,7 +20,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
     MeshLightOptions light;
     light.bounces = argc > 1 ? std::atoi(argv[1]) : 2;
-    light.threads = argc > 2 ? std::atoi(argv[2]) : 0;
+    BakeContext context(argc > 2 ? std::atoi(argv[2]) : 0);
     // Rough ground, a row of houses with rooms inside, and round stones: some of every kind.
     ImportedScene scene;
     scene.materials.resize(2);
@@ -36,23 +36,23 @@ int main(int argc, char** argv) {
         scene.triangles.insert(scene.triangles.end(), stone.begin(), stone.end());
     }
     std::printf("%zu triangles, %d bounces, %d threads\n", scene.triangles.size(), light.bounces,
-                threadCount(light.threads));
+                threadCount(context.threads));
     auto start = std::chrono::steady_clock::now();
-    MeshCharts charts = layoutCharts(scene.triangles, {});
+    MeshCharts charts = layoutCharts(scene.triangles, {}, context);
     const double layout = secondsSince(start);
     std::printf("layout %.3f s: %d charts, %d x %d, lumel size %g, fill %.1f%%\n", layout,
                 charts.chartCount, charts.width, charts.height, charts.lumelSize,
                 100 * charts.fill);
     // Each stage's seconds, from its first report to its last.
     auto stageStart = std::chrono::steady_clock::now();
-    light.progress = [&](const char* stage, double fraction) {
+    context.onProgress = [&](const char* stage, double fraction) {
         if (fraction == 0)
             stageStart = std::chrono::steady_clock::now();
         else if (fraction == 1)
             std::printf("  %s %.3f s\n", stage, secondsSince(stageStart));
     };
     start = std::chrono::steady_clock::now();
-    RgbImage image = bakeMeshLightmap(scene, charts, light);
+    RgbImage image = bakeMeshLightmap(scene, charts, light, context);
     const double bake = secondsSince(start);
     const double lumels = static_cast<double>(sampleLumels(charts, 1).samples.size());
     std::printf("bake %.3f s: %.2f M lumels baked, %.2f M lumels/s\n", bake, lumels / 1e6,

@@ -18,12 +18,13 @@ struct Baked {
     RgbImage image;
 };
 
-Baked bake(ImportedScene scene, MeshLightOptions options = {}, LightFigures* figures = nullptr) {
+Baked bake(ImportedScene scene, MeshLightOptions options = {}, LightFigures* figures = nullptr,
+           const BakeContext& context = {}) {
     ChartOptions layout;
     layout.lumelSize = 2;
     Baked out{std::move(scene), {}, {}};
-    out.charts = layoutCharts(out.scene.triangles, layout);
-    out.image = bakeMeshLightmap(out.scene, out.charts, options, figures);
+    out.charts = layoutCharts(out.scene.triangles, layout, context);
+    out.image = bakeMeshLightmap(out.scene, out.charts, options, context, figures);
     return out;
 }
 
@@ -194,24 +195,21 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
 TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
     ImportedScene scene = twoBoxes();
     addRoom(scene, true);
-    MeshLightOptions one;
-    one.threads = 1;
+    BakeContext one(1);
     double last = -1;
     int calls = 0;
-    one.progress = [&](const char*, double fraction) {
+    one.onProgress = [&](const char*, double fraction) {
         ++calls;
         EXPECT_GE(fraction, 0);
         EXPECT_LE(fraction, 1);
         last = fraction;
     };
-    const RgbImage first = bake(scene, one).image;
+    const RgbImage first = bake(scene, {}, nullptr, one).image;
     EXPECT_GT(calls, 4);
     EXPECT_EQ(last, 1);
-    for (int threads : {3, 0}) {
-        MeshLightOptions many;
-        many.threads = threads;
-        EXPECT_TRUE(bake(scene, many).image.rgb == first.rgb) << threads << " threads";
-    }
+    for (int threads : {3, 0})
+        EXPECT_TRUE(bake(scene, {}, nullptr, BakeContext(threads)).image.rgb == first.rgb)
+            << threads << " threads";
 }
 
 // --bench's rays: every ray of the stages that trace, and the whole stage's time around them.

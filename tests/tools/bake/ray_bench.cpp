@@ -156,10 +156,9 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const int threads = argc > 3 ? std::atoi(argv[3]) : 0;
     BakeLog log(stderr, false);
-    ImportOptions import;
-    import.threads = threads;
-    const PreparedModel model = prepareModel(argv[1], import, log);
-    const MeshCharts charts = layoutCharts(model.scene.triangles, {});
+    const BakeContext context(log, threads);
+    const PreparedModel model = prepareModel(argv[1], {}, context);
+    const MeshCharts charts = layoutCharts(model.scene.triangles, {}, context);
     const RayTargets targets = rayTargets(model.scene);
     const RayScene scene(targets.triangles, threads);
     const Rays rays = sampleRays(model.scene, charts, threads);
@@ -178,13 +177,12 @@ int main(int argc, char** argv) {
                      {"rtcIntersect1M incoherent", stream<false>}};
     double bakeSky = 0, bakeWhole = 0;
     MeshLightOptions light;
-    light.threads = threads;
     light.skyRays = raysPerSample;
     for (int round = 0; round < rounds; ++round) {
         for (Named& f : forms)
             f.best = std::max(f.best, measure(f.form, scene.handle(), rays, threads));
         LightFigures figures;
-        bakeMeshLightmap(model.scene, charts, light, &figures);
+        bakeMeshLightmap(model.scene, charts, light, context, &figures);
         for (const LightFigures::Stage& s : figures.stages)
             if (std::string(s.name) == "sky")
                 bakeSky = std::max(bakeSky, s.rays / s.seconds / 1e6);

@@ -201,10 +201,10 @@ TEST(Scene, LightmapReadsStayInsideEachChartAndItsGutterIsFilled) {
         const ChartRect& r = s.atlas.charts[s.triangles[i / 3].face];
         float x = f.texCoords2[i].u * s.atlas.width, y = f.texCoords2[i].v * s.atlas.height;
         // Bilinear reads at the vertex mix only lumel centres of the chart, not its gutter.
-        ASSERT_GE(x, r.x + chartPadding + 0.5f - 1e-3f) << "vertex " << i;
-        ASSERT_LE(x, r.x + r.w - chartPadding - 0.5f + 1e-3f) << "vertex " << i;
-        ASSERT_GE(y, r.y + chartPadding + 0.5f - 1e-3f) << "vertex " << i;
-        ASSERT_LE(y, r.y + r.h - chartPadding - 0.5f + 1e-3f) << "vertex " << i;
+        ASSERT_GE(x, r.x + r.padding + 0.5f - 1e-3f) << "vertex " << i;
+        ASSERT_LE(x, r.x + r.w - r.padding - 0.5f + 1e-3f) << "vertex " << i;
+        ASSERT_GE(y, r.y + r.padding + 0.5f - 1e-3f) << "vertex " << i;
+        ASSERT_LE(y, r.y + r.h - r.padding - 0.5f + 1e-3f) << "vertex " << i;
     }
     for (const ChartRect& r : s.atlas.charts)
         for (int y = r.y; y < r.y + r.h; ++y)
@@ -234,12 +234,10 @@ TEST(Scene, LitAreasAreNearWhiteAndShadowsDarkButNotBlack) {
 }
 
 TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
-    BakeOptions one, many;
-    one.light.skyRays = many.light.skyRays = 6;
-    one.light.threads = 1;
-    many.light.threads = 5;
-    auto a = fileContents(bakeScene(one).files);
-    auto b = fileContents(bakeScene(many).files);
+    BakeOptions options;
+    options.light.skyRays = 6;
+    auto a = fileContents(bakeScene(options, BakeContext(1)).files);
+    auto b = fileContents(bakeScene(options, BakeContext(5)).files);
     auto c = fileContents(scene().files);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {

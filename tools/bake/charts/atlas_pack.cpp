@@ -45,19 +45,26 @@ bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
     return true;
 }
 
+int tightPadding(int inner, int full) {
+    return std::clamp(inner / 2, 1, full);
+}
+
 namespace {
 
-std::vector<ChartRect> chartSizes(const std::vector<Face>& faces, float lumelSize) {
+std::vector<ChartRect> chartSizes(const std::vector<Face>& faces, float lumelSize, bool tight) {
     std::vector<ChartRect> sizes;
     sizes.reserve(faces.size());
-    for (const Face& face : faces)
-        sizes.push_back({0, 0, chartLumelsS(face, lumelSize) + 2 * chartPadding,
-                         chartLumelsT(face, lumelSize) + 2 * chartPadding});
+    for (const Face& face : faces) {
+        const int s = chartLumelsS(face, lumelSize), t = chartLumelsT(face, lumelSize);
+        const int pad = tight ? tightPadding(std::min(s, t), chartPadding) : chartPadding;
+        sizes.push_back({0, 0, s + 2 * pad, t + 2 * pad, pad});
+    }
     return sizes;
 }
 
-bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas) {
-    if (!packShelves(chartSizes(faces, lumelSize), size, size, atlas.charts))
+bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas,
+            bool tight = true) {
+    if (!packShelves(chartSizes(faces, lumelSize, tight), size, size, atlas.charts))
         return false;
     atlas.width = atlas.height = size;
     atlas.lumelSize = lumelSize;
@@ -69,17 +76,18 @@ bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayo
 AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize) {
     AtlasLayout atlas;
     for (int size = minSize; size <= maxSize; size *= 2)
-        if (packAt(faces, defaultLumelSize, size, atlas))
+        if (packAt(faces, defaultLumelSize, size, atlas, false))
             return atlas;
-    // Coarser steps: a bisection for the first that fits, doubling the bound until one does.
+    // Tight padding, then coarser steps: a bisection for the first that fits, doubling the
+    // bound until one does.
     auto stepSize = [](long step) { return defaultLumelSize + lumelSizeStep * step; };
-    long fits = 1;
+    long tooFine = -1, fits = 0;
     while (!packAt(faces, stepSize(fits), maxSize, atlas)) {
         if (fits > (1L << 24))
             throw std::runtime_error("the charts do not fit a lightmap at any lumel size");
-        fits *= 2;
+        tooFine = fits;
+        fits = fits == 0 ? 1 : fits * 2;
     }
-    long tooFine = fits / 2;
     while (fits - tooFine > 1) {
         long mid = (fits + tooFine) / 2;
         if (packAt(faces, stepSize(mid), maxSize, atlas))
@@ -93,7 +101,7 @@ AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize)
 
 Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p) {
     const ChartRect& r = atlas.charts[chart];
-    float x = r.x + chartPadding + 0.5f + p.s / atlas.lumelSize;
-    float y = r.y + chartPadding + 0.5f + p.t / atlas.lumelSize;
+    float x = r.x + r.padding + 0.5f + p.s / atlas.lumelSize;
+    float y = r.y + r.padding + 0.5f + p.t / atlas.lumelSize;
     return {x / atlas.width, y / atlas.height};
 }

@@ -15,9 +15,15 @@ constexpr int maxAtlasSize = 8192;
 constexpr int chartPadding = 3;
 
 struct ChartRect {
-    int x = 0, y = 0; // lower corner of the padded rectangle in the atlas
-    int w = 0, h = 0; // padded size
+    int x = 0, y = 0;           // lower corner of the padded rectangle in the atlas
+    int w = 0, h = 0;           // padded size
+    int padding = chartPadding; // lumels of the rectangle on each side of the chart's own
 };
+
+// The padding of a chart whose shorter side has `inner` lumels, where the lumels are too few
+// for the full padding round every chart: a small chart's would take most of its rectangle,
+// and one lumel keeps filtering within the chart.
+int tightPadding(int inner, int full);
 
 struct AtlasLayout {
     int width = 0, height = 0;
@@ -34,8 +40,8 @@ int chartLumelsT(const Face& face, float lumelSize = defaultLumelSize);
 bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
                  std::vector<ChartRect>& placed);
 // The smallest square power-of-two atlas (at least minSize) that holds every face's chart at
-// the default lumel size; when even maxSize is too small, the finest lumel size (in steps of
-// lumelSizeStep) whose charts fit a maxSize atlas.
+// the default lumel size; when even maxSize is too small, the charts' tight padding and the
+// finest lumel size (in steps of lumelSizeStep) whose charts fit a maxSize atlas.
 AtlasLayout packCharts(const std::vector<Face>& faces, int minSize = 256,
                        int maxSize = maxAtlasSize);
 

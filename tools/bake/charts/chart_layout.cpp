@@ -23,9 +23,12 @@ int innerLumels(float extent, float lumelSize) {
 std::vector<ChartRect> chartRects(const std::vector<FlatChart>& charts, float lumelSize) {
     std::vector<ChartRect> rects;
     rects.reserve(charts.size());
-    for (const FlatChart& c : charts)
-        rects.push_back({0, 0, innerLumels(c.extent.s, lumelSize) + 2 * meshChartPadding,
-                         innerLumels(c.extent.t, lumelSize) + 2 * meshChartPadding});
+    for (const FlatChart& c : charts) {
+        const int s = innerLumels(c.extent.s, lumelSize), t = innerLumels(c.extent.t, lumelSize);
+        // Many small charts would otherwise spend most lumels on padding.
+        const int pad = tightPadding(std::min(s, t), meshChartPadding);
+        rects.push_back({0, 0, s + 2 * pad, t + 2 * pad, pad});
+    }
     return rects;
 }
 
@@ -84,7 +87,8 @@ std::string sizeText(float lumelSize) {
 
 } // namespace
 
-MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options) {
+MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options,
+                        const BakeContext& context) {
     if (triangles.empty())
         throw std::runtime_error("there are no triangles to lay out");
     const int maxSize = std::clamp(options.maxAtlasSize, smallestAtlas, maxAtlasSize);
@@ -92,7 +96,7 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
     for (const MeshTriangle& t : triangles)
         area += length(frontNormal(t)) / 2;
     // No chart much longer than the side of a square holding all the surface.
-    const std::vector<FlatChart> charts = cutLongCharts(growCharts(triangles, options.threads),
+    const std::vector<FlatChart> charts = cutLongCharts(growCharts(triangles, context.threads),
                                                         static_cast<float>(1.5 * std::sqrt(area)));
 
     MeshCharts out;
@@ -144,10 +148,10 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
         const ChartRect& r = placed[c];
         used += static_cast<double>(r.w) * r.h;
         // The chart sits in the middle of its lumels, padding all round.
-        const float inS = static_cast<float>(r.w - 2 * meshChartPadding);
-        const float inT = static_cast<float>(r.h - 2 * meshChartPadding);
-        const float offS = r.x + meshChartPadding + (inS - chart.extent.s / out.lumelSize) / 2;
-        const float offT = r.y + meshChartPadding + (inT - chart.extent.t / out.lumelSize) / 2;
+        const float inS = static_cast<float>(r.w - 2 * r.padding);
+        const float inT = static_cast<float>(r.h - 2 * r.padding);
+        const float offS = r.x + r.padding + (inS - chart.extent.s / out.lumelSize) / 2;
+        const float offT = r.y + r.padding + (inT - chart.extent.t / out.lumelSize) / 2;
         for (std::size_t k = 0; k < chart.triangles.size(); ++k) {
             const int t = chart.triangles[k];
             out.chart[t] = static_cast<int>(c);

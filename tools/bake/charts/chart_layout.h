@@ -2,18 +2,19 @@
 #pragma once
 
 #include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/mesh.h"
 
 #include <array>
 #include <vector>
 
-// Lumels around each chart's own lumels that belong to it alone, for dilation and filtering.
+// Lumels around each chart's own lumels that belong to it alone, for dilation and filtering;
+// a chart of fewer than four lumels across has one (tightPadding).
 constexpr int meshChartPadding = 2;
 
 struct ChartOptions {
     float lumelSize = 0; // viewer units per lumel; 0 chooses it from the surface area
     int maxAtlasSize = 8192;
-    int threads = 0; // 0: one per processor; the charts do not depend on it
 };
 
 struct MeshCharts {
@@ -29,4 +30,6 @@ struct MeshCharts {
 };
 
 // Throws std::runtime_error with the reason when the charts cannot fit the largest atlas.
-MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options);
+// The charts do not depend on the context's threads.
+MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartOptions& options,
+                        const BakeContext& context = {});

@@ -20,8 +20,8 @@ void printLightFigures(const LightFigures& light) {
     std::printf("light stages:");
     for (const LightFigures::Stage& stage : light.stages)
         if (stage.rays > 0)
-            std::printf(" %s %.2f M rays %.3f s %.1f Mrays/s;", stage.name.c_str(), stage.rays / 1e6,
-                        stage.seconds, rate(stage.rays, stage.seconds));
+            std::printf(" %s %.2f M rays %.3f s %.1f Mrays/s;", stage.name.c_str(),
+                        stage.rays / 1e6, stage.seconds, rate(stage.rays, stage.seconds));
         else
             std::printf(" %s %.3f s;", stage.name.c_str(), stage.seconds);
     std::printf("\nrays: %lld in %.3f s, %.1f Mrays/s\n", light.rays, light.seconds,

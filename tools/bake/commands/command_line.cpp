@@ -119,12 +119,9 @@ const Option options[] = {
      }},
     {"--threads", "N", Scope::both, "bake threads; the bytes do not change",
      [](const CommandLine& c) {
-         return c.standard.light.threads ? std::to_string(c.standard.light.threads)
-                                         : std::string("one per processor");
+         return c.threads ? std::to_string(c.threads) : std::string("one per processor");
      },
-     [](CommandLine& c, const char* v) {
-         c.standard.light.threads = positiveNumber(v, "--threads");
-     }},
+     [](CommandLine& c, const char* v) { c.threads = positiveNumber(v, "--threads"); }},
     {"--bench", nullptr, Scope::both,
      "print the bake's timings and rates, the share of its wall time on one thread, the "
      "scene's counts (vertices, triangles, charts, atlas size and fill), the rays of each "
@@ -290,7 +287,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         line.import.bench = line.bench;
         line.import.compare = line.compare;
         line.import.options.light.skyRays = line.standard.light.skyRays;
-        line.import.options.import.threads = line.standard.light.threads;
     } else if (importOnly) {
         throw UsageError(std::string(importOnly) + " needs --import FILE");
     }

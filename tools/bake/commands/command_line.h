@@ -12,6 +12,7 @@
 struct CommandLine {
     BakeOptions standard; // the built-in scene's bake
     ImportCommand import; // with --import FILE: the model's, sharing rays, threads, out, bench
+    int threads = 0;      // either bake's; 0: one per processor
     std::string out = ".", preview, icons;
     bool outGiven = false, bench = false, compare = false, help = false;
 };

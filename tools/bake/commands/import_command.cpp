@@ -70,7 +70,7 @@ std::string viewerCommand(const std::string& folder) {
     return command + word;
 }
 
-int runImport(const ImportCommand& command) {
+int runImport(const ImportCommand& command, int threads) {
     const std::string out = command.out.empty() ? defaultSceneFolder(command.model) : command.out;
     const bool write = !command.bench || !command.out.empty();
     BakeLog log;
@@ -85,17 +85,15 @@ int runImport(const ImportCommand& command) {
         const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
         double oneThread = 0;
         if (command.compare) {
-            ImportBakeOptions serial = command.options;
-            serial.import.threads = 1;
             std::printf("-- on 1 thread\n");
             std::fflush(stdout);
-            const ImportedBake bake = bakeImported(command.model, serial, log);
+            const ImportedBake bake = bakeImported(command.model, command.options, {log, 1});
             printBench(bake, 1);
             oneThread = bake.timings.total();
-            std::printf("-- on %d threads\n", threadCount(command.options.import.threads));
+            std::printf("-- on %d threads\n", threadCount(threads));
             std::fflush(stdout);
         }
-        const ImportedBake bake = bakeImported(command.model, command.options, log);
+        const ImportedBake bake = bakeImported(command.model, command.options, {log, threads});
         const MeshCharts& c = bake.charts;
         printSize(bake);
         if (write) {
@@ -109,10 +107,9 @@ int runImport(const ImportCommand& command) {
                         out.c_str(), viewerCommand(out).c_str());
         }
         if (command.bench)
-            printBench(bake, command.options.import.threads);
+            printBench(bake, threads);
         if (command.compare)
-            std::printf("%d threads: %.2f times as fast as 1 thread\n",
-                        threadCount(command.options.import.threads),
+            std::printf("%d threads: %.2f times as fast as 1 thread\n", threadCount(threads),
                         oneThread / bake.timings.total());
     } catch (const std::bad_alloc&) {
         return outOfMemory("");

@@ -19,5 +19,6 @@ std::string defaultSceneFolder(const std::string& model);
 // and after `--` for a name that begins with a dash.
 std::string viewerCommand(const std::string& folder);
 
-// Runs the command; messages on stderr, figures on stdout. Returns the exit status.
-int runImport(const ImportCommand& command);
+// Runs the command on `threads` threads (0: one per processor); messages on stderr, figures on
+// stdout. Returns the exit status.
+int runImport(const ImportCommand& command, int threads);

@@ -19,7 +19,7 @@
 
 namespace {
 
-void printBench(const BakeOptions& options, const BakedScene& baked) {
+void printBench(const BakeOptions& options, int threads, const BakedScene& baked) {
     std::printf("scale %d: %zu vertices, %zu triangles, %zu charts\n", options.scale,
                 baked.files.vertices.size(), baked.triangles.size(), baked.model.faces.size());
     std::printf("lightmap %d x %d, lumel size %g, fill %.1f%%, %d lumels baked, %d sky rays, "
@@ -27,7 +27,7 @@ void printBench(const BakeOptions& options, const BakedScene& baked) {
                 baked.atlas.width, baked.atlas.height, baked.atlas.lumelSize, 100 * baked.atlasFill,
                 baked.bakedLumels, options.light.skyRays, baked.model.lights.size());
     const StageTimes& t = baked.timings;
-    printStageTimes(t, options.light.threads);
+    printStageTimes(t, threads);
     std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall\n",
                 baked.bakedLumels / t.seconds("lightmap") / 1e6,
                 baked.bakedLumels / t.total() / 1e6);
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!line.import.model.empty())
-        return runImport(line.import);
+        return runImport(line.import, line.threads);
     const BakeOptions& options = line.standard;
     const std::string& out = line.out;
     const std::string &preview = line.preview, &icons = line.icons;
@@ -63,15 +63,13 @@ int main(int argc, char** argv) {
         const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
         double oneThread = 0;
         if (compare) {
-            BakeOptions serial = options;
-            serial.light.threads = 1;
             std::printf("-- on 1 thread\n");
-            BakedScene baked = bakeScene(serial);
-            printBench(serial, baked);
+            BakedScene baked = bakeScene(options, BakeContext(1));
+            printBench(options, 1, baked);
             oneThread = baked.timings.total();
-            std::printf("-- on %d threads\n", threadCount(options.light.threads));
+            std::printf("-- on %d threads\n", threadCount(line.threads));
         }
-        BakedScene baked = bakeScene(options);
+        BakedScene baked = bakeScene(options, BakeContext(line.threads));
         if (baked.atlas.lumelSize != defaultLumelSize)
             std::printf("lumel size %g world units, coarser than %g, so that the lightmap fits "
                         "%d x %d\n",
@@ -81,10 +79,10 @@ int main(int argc, char** argv) {
             writeSceneFolder(folder, fileContents(baked.files));
         }
         if (bench)
-            printBench(options, baked);
+            printBench(options, line.threads, baked);
         if (compare)
-            std::printf("%d threads: %.2f times as fast as 1 thread\n",
-                        threadCount(options.light.threads), oneThread / baked.timings.total());
+            std::printf("%d threads: %.2f times as fast as 1 thread\n", threadCount(line.threads),
+                        oneThread / baked.timings.total());
         if (!preview.empty()) {
             PreviewStats stats;
             RgbImage image = renderPreview(baked, startView(), stats);

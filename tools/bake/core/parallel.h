@@ -8,5 +8,6 @@
 int threadCount(int requested);
 
 // Calls job(k) for every k in [0, count), on up to `threads` threads (0: one per processor),
-// and returns when all are done. Jobs must not depend on each other or on their order.
+// and returns when all are done. Jobs must not depend on each other or on their order. A job
+// that throws stops the jobs not yet begun, and the first exception is thrown here.
 void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& job);

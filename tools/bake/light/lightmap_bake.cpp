@@ -2,6 +2,7 @@
 
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/light/hemisphere.h"
+#include "tools/bake/light/mesh_samples.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,13 +13,6 @@ namespace {
 
 // Sky rays look this far for something in the way; beyond it the place is open.
 constexpr float skyRayLength = 600;
-
-// Smooth end of a light's reach: 1 near the light, 0 at its range.
-float rangeWindow(float distance, float range) {
-    float r = distance / range;
-    float w = std::clamp(1.0f - r * r * r * r, 0.0f, 1.0f);
-    return w * w;
-}
 
 // Lumels' shadow and sky rays in one bundle, with what each ray brings: a shadow ray its
 // light's share where nothing is in the way, a sky ray the sky's radiance along it.
@@ -36,19 +30,18 @@ int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis
     Vec3 origin = point + normal * settings.normalOffset;
     int shadowRays = 0;
     for (int id : lights) {
-        const PointLight& light = scene.lights[id];
+        const MeshLight& light = scene.lights[id];
         Vec3 toLight = light.position - origin;
         float distance = length(toLight);
-        if (distance >= light.range || distance <= 0)
+        const float metres = distance * scene.metresPerUnit;
+        if (metres >= light.falloff.range || distance <= 0)
             continue;
         Vec3 direction = toLight * (1.0f / distance);
         float lambert = dot(normal, direction);
         if (lambert <= 0)
             continue;
-        float falloff =
-            light.intensity / (distance * distance) * rangeWindow(distance, light.range);
         out.bundle.add(origin, direction, tMin, distance - tMin);
-        out.brings.push_back(light.color * (lambert * falloff));
+        out.brings.push_back(light.color * (lambert * falloffAt(light.falloff, metres)));
         ++shadowRays;
     }
     // Cosine-weighted hemisphere on a rotated Fibonacci lattice: a ray's weight is 1/n.
@@ -98,12 +91,12 @@ std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float
     const float margin = offset + 1;
     std::vector<int> reaching;
     for (std::size_t k = 0; k < scene.lights.size(); ++k) {
-        const PointLight& light = scene.lights[k];
+        const MeshLight& light = scene.lights[k];
         Vec3 p = light.position, d{};
         d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
         d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
         d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
-        if (length(d) < light.range)
+        if (length(d) * scene.metresPerUnit < light.falloff.range)
             reaching.push_back(static_cast<int>(k));
     }
     return reaching;
@@ -119,95 +112,57 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
     return lumelLight(traced, 0, shadowRays, scene, settings);
 }
 
-bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample) {
-    constexpr float inset = 0.3f;
-    Vec2 centre{i * lumelSize, j * lumelSize};
-    float distance = 0;
-    Vec2 p = closestOnFace(face, centre, distance);
-    // A lumel whose square overlaps the face is kept (a circle test is close enough).
-    if (distance > lumelSize * 0.7072f)
-        return false;
-    // Points on an edge are moved a little inside, off the seam with the neighbouring solid.
-    float edge = 0;
-    Vec2 probe{p.s, p.t};
-    for (Vec2 dir : {Vec2{inset, 0}, Vec2{-inset, 0}, Vec2{0, inset}, Vec2{0, -inset}}) {
-        closestOnFace(face, {p.s + dir.s, p.t + dir.t}, edge);
-        if (edge > 0) {
-            probe.s -= dir.s;
-            probe.t -= dir.t;
-        }
-    }
-    closestOnFace(face, probe, edge);
-    sample = edge == 0 ? probe : p;
-    return true;
-}
-
-LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
-                            const BakeSettings& settings, long long* traced) {
+LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>& triangles,
+                            const MeshCharts& charts, const RayScene& rays,
+                            const BakeSettings& settings, const BakeContext& context,
+                            long long* traced) {
     LightmapTexels texels;
-    texels.width = atlas.width;
-    texels.height = atlas.height;
-    texels.light.assign(static_cast<std::size_t>(atlas.width) * atlas.height, Vec3{});
+    texels.width = charts.width;
+    texels.height = charts.height;
+    texels.light.assign(static_cast<std::size_t>(charts.width) * charts.height, Vec3{});
     texels.state.assign(texels.light.size(), lumelEmpty);
-
-    // One job per chart row; every lumel depends only on its own inputs, so the order in
-    // which threads take jobs does not change a byte of the result.
-    struct Job {
-        int chart, row;
-    };
-    std::vector<Job> jobs;
     std::vector<std::vector<int>> reaching(scene.faces.size());
-    parallelFor(scene.faces.size(), settings.threads, [&](std::size_t f) {
+    parallelFor(scene.faces.size(), context.threads, [&](std::size_t f) {
         reaching[f] = lightsReaching(scene, scene.faces[f], settings.normalOffset);
     });
-    for (std::size_t f = 0; f < scene.faces.size(); ++f)
-        for (int j = 0; j < chartLumelsT(scene.faces[f], atlas.lumelSize); ++j)
-            jobs.push_back({static_cast<int>(f), j});
 
-    // A row's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.
+    // The lumels of every scene are sampled alike, here a band of a chart's rows at a time;
+    // a band's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.
+    // Every lumel depends only on its own inputs, so the order in which threads take bands
+    // does not change a byte of the result.
+    const std::vector<ChartBand> bands = chartBands(charts);
+    const std::vector<std::vector<int>> members = chartMembers(charts);
     std::atomic<long long> count{0};
-    parallelFor(jobs.size(), settings.threads, [&](std::size_t k) {
-        const Face& face = scene.faces[jobs[k].chart];
-        const ChartRect& r = atlas.charts[jobs[k].chart];
-        int j = jobs[k].row;
-        struct Lumel {
-            int i;
-            std::size_t first;
-            int shadowRays;
-        };
+    parallelFor(bands.size(), context.threads, [&](std::size_t b) {
+        const std::vector<LumelSample> samples = sampleBand(charts, members, bands[b]);
         constexpr std::size_t bundleLumels = 64;
-        std::vector<Lumel> lumels;
-        LumelRays traced;
-        auto trace = [&] {
-            rays.occluded(traced.bundle);
-            count += static_cast<long long>(traced.bundle.size());
-            for (const Lumel& lumel : lumels) {
-                int x = r.x + chartPadding + lumel.i, y = r.y + chartPadding + j;
-                texels.at(x, y) =
-                    lumelLight(traced, lumel.first, lumel.shadowRays, scene, settings);
-                texels.stateAt(x, y) = lumelBaked;
-            }
+        LumelRays bundle;
+        std::vector<std::pair<std::size_t, int>> lumels; // first ray, shadow rays
+        for (std::size_t first = 0; first < samples.size(); first += bundleLumels) {
+            const std::size_t end = std::min(samples.size(), first + bundleLumels);
+            bundle.bundle.clear();
+            bundle.brings.clear();
             lumels.clear();
-            traced.bundle.clear();
-            traced.brings.clear();
-        };
-        for (int i = 0; i < chartLumelsS(face, atlas.lumelSize); ++i) {
-            Vec2 sample;
-            if (!lumelSamplePoint(face, i, j, atlas.lumelSize, sample))
-                continue;
-            std::uint32_t seed = mix(
-                static_cast<std::uint32_t>(jobs[k].chart) * 0x9e3779b1U ^
-                mix(static_cast<std::uint32_t>(i) * 0x85ebca6bU + static_cast<std::uint32_t>(j)));
-            const std::size_t first = traced.bundle.size();
-            lumels.push_back(
-                {i, first,
-                 addLumelRays(traced, scene, facePoint(face, sample), face.sAxis, face.tAxis,
-                              face.normal, seed, settings, reaching[jobs[k].chart])});
-            if (lumels.size() == bundleLumels)
-                trace();
+            for (std::size_t i = first; i < end; ++i) {
+                const LumelSample& s = samples[i];
+                const Triangle& t = triangles[s.triangle];
+                const Face& face = scene.faces[t.face];
+                const Vec3 point = t.a + (t.b - t.a) * s.b1 + (t.c - t.a) * s.b2;
+                const std::uint32_t seed = mix(static_cast<std::uint32_t>(s.lumel) * 0x9e3779b1U);
+                const std::size_t firstRay = bundle.bundle.size();
+                lumels.push_back(
+                    {firstRay, addLumelRays(bundle, scene, point, face.sAxis, face.tAxis,
+                                            face.normal, seed, settings, reaching[t.face])});
+            }
+            rays.occluded(bundle.bundle);
+            count += static_cast<long long>(bundle.bundle.size());
+            for (std::size_t i = first; i < end; ++i) {
+                const auto [firstRay, shadowRays] = lumels[i - first];
+                texels.light[samples[i].lumel] =
+                    lumelLight(bundle, firstRay, shadowRays, scene, settings);
+                texels.state[samples[i].lumel] = lumelBaked;
+            }
         }
-        if (!lumels.empty())
-            trace();
     });
     if (traced)
         *traced = count;

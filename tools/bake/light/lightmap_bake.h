@@ -1,9 +1,11 @@
 // Baking each lumel's light: point lights with shadow rays, plus sky light.
 #pragma once
 
-#include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/model/scene_model.h"
+#include "tools/bake/model/triangles.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,6 @@
 
 struct BakeSettings {
     int skyRays = 32;          // hemisphere rays per lumel for the sky term
-    int threads = 0;           // 0: one per processor; the result does not depend on it
     float normalOffset = 0.5f; // sample points sit this far in front of their face
 };
 
@@ -52,11 +53,10 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
 // of the face: no other light adds to a lumel of it.
 std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset);
 
-// Bakes every lumel whose square touches its face; other lumels stay lumelEmpty. traced, if
-// given, gets the rays traced.
-LightmapTexels bakeLightmap(const SceneModel& scene, const RayScene& rays, const AtlasLayout& atlas,
-                            const BakeSettings& settings, long long* traced = nullptr);
-
-// Where lumel (i, j) of a face's chart of the given lumel size is sampled; false when the
-// lumel lies off the face.
-bool lumelSamplePoint(const Face& face, int i, int j, float lumelSize, Vec2& sample);
+// Bakes every lumel whose square a triangle of its chart covers (the triangles of the faces,
+// their charts in `charts`); other lumels stay lumelEmpty. traced, if given, gets the rays
+// traced. The result does not depend on the context's threads.
+LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>& triangles,
+                            const MeshCharts& charts, const RayScene& rays,
+                            const BakeSettings& settings, const BakeContext& context = {},
+                            long long* traced = nullptr);

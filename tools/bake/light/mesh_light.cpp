@@ -5,6 +5,7 @@
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/chart_filter.h"
 #include "tools/bake/light/dilate.h"
+#include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
@@ -23,34 +24,29 @@
 
 namespace {
 
-// Lit surfaces are exposed so that all but this share of them stay below white.
-constexpr float exposurePercentile = 0.98f;
-constexpr float exposureTarget = 0.92f;
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
-void runStage(const MeshLightOptions& options, const char* stage, std::size_t count,
+void runStage(const BakeContext& context, const char* stage, std::size_t count,
               const std::function<void(std::size_t)>& job) {
-    if (options.progress)
-        options.progress(stage, 0);
+    context.progress(stage, 0);
     std::atomic<std::size_t> done{0};
     const auto caller = std::this_thread::get_id();
     auto last = std::chrono::steady_clock::now();
-    parallelFor(count, options.threads, [&](std::size_t k) {
+    parallelFor(count, context.threads, [&](std::size_t k) {
         job(k);
         std::size_t d = ++done;
-        if (options.progress && std::this_thread::get_id() == caller) {
+        if (context.onProgress && std::this_thread::get_id() == caller) {
             auto now = std::chrono::steady_clock::now();
             if (now - last > std::chrono::milliseconds(100)) {
                 last = now;
-                options.progress(stage, static_cast<double>(d) / count);
+                context.progress(stage, static_cast<double>(d) / count);
             }
         }
     });
-    if (options.progress)
-        options.progress(stage, 1);
+    context.progress(stage, 1);
 }
 
 Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
@@ -190,10 +186,7 @@ struct Baker {
                 float lambert = dot(lumels[i - first].shading, toLight);
                 if (lambert <= 0 || dot(normal[i], toLight) <= 0)
                     continue;
-                float metres = distance * scene.metresPerUnit;
-                float falloff =
-                    light.constant + light.linear * metres + light.quadratic * metres * metres;
-                float strength = lambert / (falloff > 1e-6f ? falloff : 1.0f);
+                float strength = lambert * falloffAt(light.falloff, distance * scene.metresPerUnit);
                 if (light.kind == MeshLightKind::spot)
                     strength *= smoothstep(std::cos(light.outerCone), std::cos(light.innerCone),
                                            dot(-toLight, normalize(light.direction)));
@@ -255,7 +248,8 @@ struct Baker {
 } // namespace
 
 RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
-                          const MeshLightOptions& options, LightFigures* figures) {
+                          const MeshLightOptions& options, const BakeContext& context,
+                          LightFigures* figures) {
     const auto begin = std::chrono::steady_clock::now();
     LightFigures counted;
     // A step without rays of its own, timed for --bench.
@@ -265,7 +259,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         counted.stages.push_back({name, 0, secondsSince(start)});
     };
     Baker baker(scene, charts, options);
-    const int threads = options.threads;
+    const int threads = context.threads;
     timed("samples", [&] { baker.samples = sampleLumels(charts, threads); });
     const std::size_t count = baker.samples.samples.size();
 
@@ -300,7 +294,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     auto stage = [&](const std::string& name, const std::function<void(std::size_t)>& job) {
         traced = 0;
         const auto start = std::chrono::steady_clock::now();
-        runStage(options, name.c_str(), blocks, job);
+        runStage(context, name.c_str(), blocks, job);
         counted.stages.push_back({name, traced, secondsSince(start)});
         counted.rays += traced;
     };
@@ -391,20 +385,14 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
 
     // Exposure from the lit surfaces, emitters left out.
     const auto exposed = std::chrono::steady_clock::now();
-    std::vector<float> brightness;
-    brightness.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (const Vec3 e = baker.materialOf(i).emissive; std::max({e.x, e.y, e.z}) <= 0)
-            brightness.push_back(std::max({light[i].x, light[i].y, light[i].z}));
-    float exposure = 1;
-    if (!brightness.empty()) {
-        auto at = brightness.begin() +
-                  static_cast<std::ptrdiff_t>(exposurePercentile * (brightness.size() - 1));
-        std::nth_element(brightness.begin(), at, brightness.end());
-        if (*at > exposureTarget)
-            exposure = exposureTarget / *at;
-    }
-
+    std::vector<float> brightness(count);
+    parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                    const Vec3 e = baker.materialOf(i).emissive;
+                    brightness[i] = std::max({e.x, e.y, e.z}) > 0
+                                        ? -1.0f
+                                        : std::max({light[i].x, light[i].y, light[i].z});
+                }));
+    const float exposure = exposureFor(brightness, threads);
     counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
@@ -417,8 +405,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<float>().swap(brightness);
     baker.rays.reset();
 
-    if (options.progress)
-        options.progress("dilation", 0);
+    context.progress("dilation", 0);
     const auto dilated = std::chrono::steady_clock::now();
     LightmapTexels texels;
     texels.width = charts.width;
@@ -447,8 +434,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     image.width = charts.width;
     image.height = charts.height;
     image.rgb = encodeLightmap(texels, threads, options.lightmapScale);
-    if (options.progress)
-        options.progress("dilation", 1);
+    context.progress("dilation", 1);
     counted.stages.push_back({"dilation", 0, secondsSince(dilated)});
     counted.seconds = secondsSince(begin);
     if (figures)

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/image/image.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/model/mesh.h"
-
-#include <functional>
 
 // An imported model's sun, over the left shoulder of the start view (which looks along +x,
 // render/start_view.h): the faces seen first are lit, and the model's shadow falls on the
@@ -22,13 +21,12 @@ struct MeshLightOptions {
     int bounces = 2;
     bool fileLights = false; // the file's point, spot and directional lights
     int skyRays = 32;        // hemisphere rays per lumel, for sky and bounced light
-    int threads = 0;         // 0: one per processor; the bytes do not depend on it
     int lightmapScale = 1;   // the viewer draws the lightmap times this (lightmapByte)
-    // Called on the calling thread with the stage's name and the share of it done.
-    std::function<void(const char* stage, double fraction)> progress;
 };
 
 // The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in
-// the file lights' falloff are in metres (scene.metresPerUnit).
+// the file lights' falloff are in metres (scene.metresPerUnit). Each stage's progress goes to
+// the context's log.
 RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
-                          const MeshLightOptions& options, LightFigures* figures = nullptr);
+                          const MeshLightOptions& options, const BakeContext& context = {},
+                          LightFigures* figures = nullptr);

@@ -87,60 +87,69 @@ float nearestOnTriangle(const Flat& f, Vec2 p, float& b1, float& b2) {
 
 } // namespace
 
-LumelSamples sampleLumels(const MeshCharts& charts, int threads) {
-    const std::size_t chartCount = charts.rects.size();
-    std::vector<std::vector<int>> members(chartCount);
-    for (std::size_t t = 0; t < charts.chart.size(); ++t)
-        members[charts.chart[t]].push_back(static_cast<int>(t));
-
-    // Jobs of a band of rows of one chart, so that one large chart is shared among threads.
+std::vector<ChartBand> chartBands(const MeshCharts& charts) {
     constexpr int bandRows = 16;
-    struct Band {
-        int chart, y0, y1;
-    };
-    std::vector<Band> bands;
-    for (std::size_t c = 0; c < chartCount; ++c) {
+    std::vector<ChartBand> bands;
+    for (std::size_t c = 0; c < charts.rects.size(); ++c) {
         const ChartRect& r = charts.rects[c];
         for (int y = r.y; y < r.y + r.h; y += bandRows)
             bands.push_back({static_cast<int>(c), y, std::min(y + bandRows, r.y + r.h)});
     }
-    std::vector<std::vector<LumelSample>> perBand(bands.size());
-    parallelFor(bands.size(), threads, [&](std::size_t job) {
-        const Band band = bands[job];
-        const ChartRect& r = charts.rects[band.chart];
-        const std::size_t cells = static_cast<std::size_t>(r.w) * (band.y1 - band.y0);
-        std::vector<float> distance(cells, 1e38f);
-        std::vector<LumelSample> best(cells, LumelSample{-1, -1, 0, 0});
-        for (int t : members[band.chart]) {
-            Flat f;
-            for (int k = 0; k < 3; ++k)
-                f[k] = {charts.uv[t][k].s * charts.width, charts.uv[t][k].t * charts.height};
-            int y0 =
-                std::max(band.y0, static_cast<int>(std::floor(std::min({f[0].t, f[1].t, f[2].t}))));
-            int y1 = std::min(band.y1 - 1, static_cast<int>(std::max({f[0].t, f[1].t, f[2].t})));
-            if (y0 > y1)
-                continue;
-            int x0 =
-                std::max(r.x, static_cast<int>(std::floor(std::min({f[0].s, f[1].s, f[2].s}))));
-            int x1 = std::min(r.x + r.w - 1, static_cast<int>(std::max({f[0].s, f[1].s, f[2].s})));
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    if (!coversSquare(f, x, y))
-                        continue;
-                    float b1 = 0, b2 = 0;
-                    float d = nearestOnTriangle(f, {x + 0.5f, y + 0.5f}, b1, b2);
-                    std::size_t k = static_cast<std::size_t>(y - band.y0) * r.w + (x - r.x);
-                    // Triangles come in index order: the first of equals is kept.
-                    if (d < distance[k]) {
-                        distance[k] = d;
-                        best[k] = {y * charts.width + x, t, b1, b2};
-                    }
+    return bands;
+}
+
+std::vector<std::vector<int>> chartMembers(const MeshCharts& charts) {
+    std::vector<std::vector<int>> members(charts.rects.size());
+    for (std::size_t t = 0; t < charts.chart.size(); ++t)
+        members[charts.chart[t]].push_back(static_cast<int>(t));
+    return members;
+}
+
+std::vector<LumelSample> sampleBand(const MeshCharts& charts,
+                                    const std::vector<std::vector<int>>& members,
+                                    const ChartBand& band) {
+    const ChartRect& r = charts.rects[band.chart];
+    const std::size_t cells = static_cast<std::size_t>(r.w) * (band.y1 - band.y0);
+    std::vector<float> distance(cells, 1e38f);
+    std::vector<LumelSample> best(cells, LumelSample{-1, -1, 0, 0});
+    for (int t : members[band.chart]) {
+        Flat f;
+        for (int k = 0; k < 3; ++k)
+            f[k] = {charts.uv[t][k].s * charts.width, charts.uv[t][k].t * charts.height};
+        int y0 =
+            std::max(band.y0, static_cast<int>(std::floor(std::min({f[0].t, f[1].t, f[2].t}))));
+        int y1 = std::min(band.y1 - 1, static_cast<int>(std::max({f[0].t, f[1].t, f[2].t})));
+        if (y0 > y1)
+            continue;
+        int x0 = std::max(r.x, static_cast<int>(std::floor(std::min({f[0].s, f[1].s, f[2].s}))));
+        int x1 = std::min(r.x + r.w - 1, static_cast<int>(std::max({f[0].s, f[1].s, f[2].s})));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (!coversSquare(f, x, y))
+                    continue;
+                float b1 = 0, b2 = 0;
+                float d = nearestOnTriangle(f, {x + 0.5f, y + 0.5f}, b1, b2);
+                std::size_t k = static_cast<std::size_t>(y - band.y0) * r.w + (x - r.x);
+                // Triangles come in index order: the first of equals is kept.
+                if (d < distance[k]) {
+                    distance[k] = d;
+                    best[k] = {y * charts.width + x, t, b1, b2};
                 }
-        }
-        for (const LumelSample& s : best)
-            if (s.triangle >= 0)
-                perBand[job].push_back(s);
-    });
+            }
+    }
+    std::vector<LumelSample> out;
+    for (const LumelSample& s : best)
+        if (s.triangle >= 0)
+            out.push_back(s);
+    return out;
+}
+
+LumelSamples sampleLumels(const MeshCharts& charts, int threads) {
+    const std::vector<std::vector<int>> members = chartMembers(charts);
+    const std::vector<ChartBand> bands = chartBands(charts);
+    std::vector<std::vector<LumelSample>> perBand(bands.size());
+    parallelFor(bands.size(), threads,
+                [&](std::size_t job) { perBand[job] = sampleBand(charts, members, bands[job]); });
 
     // The bands' samples in band order, gathered on all threads, each band's list freed once
     // copied.

@@ -20,3 +20,17 @@ struct LumelSamples {
 // Every lumel whose square some triangle of a chart covers is sampled on the triangle that
 // holds its centre, or else on the nearest point of the nearest such triangle.
 LumelSamples sampleLumels(const MeshCharts& charts, int threads);
+
+// The same a band of rows at a time, for a bake that keeps no more than a band's samples.
+struct ChartBand {
+    int chart, y0, y1; // rows [y0, y1) of the atlas
+};
+// Bands of a few rows of every chart, by chart then row, so that a large chart is shared
+// among threads.
+std::vector<ChartBand> chartBands(const MeshCharts& charts);
+// Each chart's triangles, in index order.
+std::vector<std::vector<int>> chartMembers(const MeshCharts& charts);
+// The band's samples, by lumel; members: chartMembers(charts).
+std::vector<LumelSample> sampleBand(const MeshCharts& charts,
+                                    const std::vector<std::vector<int>>& members,
+                                    const ChartBand& band);

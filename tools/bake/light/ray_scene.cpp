@@ -105,6 +105,8 @@ RayHit RayBundle::hit(std::size_t k) const {
 }
 
 void RayScene::nearest(RayBundle& bundle) const {
+    if (bundle.rays_.empty())
+        return;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     rtcIntersect1M(scene_, &context, bundle.rays_.data(),
@@ -112,6 +114,8 @@ void RayScene::nearest(RayBundle& bundle) const {
 }
 
 void RayScene::occluded(RayBundle& bundle) const {
+    if (bundle.rays_.empty())
+        return; // no first ray to take the stream's address of
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     // An RTCRayHit starts with its ray, so the stream is read as rays at the same stride.

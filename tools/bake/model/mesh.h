@@ -3,6 +3,7 @@
 
 #include "render/start_view.h"
 #include "tools/bake/core/vec3.h"
+#include "tools/bake/model/falloff.h"
 
 #include <string>
 #include <vector>
@@ -29,11 +30,11 @@ enum class MeshLightKind { point, spot, directional };
 
 struct MeshLight {
     MeshLightKind kind = MeshLightKind::point;
-    Vec3 position;                                 // point and spot
-    Vec3 direction{0, -1, 0};                      // spot and directional: where the light goes
-    Vec3 color{1, 1, 1};                           // linear, intensity included
-    float constant = 1, linear = 0, quadratic = 0; // falloff 1 / (c + l d + q d^2), d in metres
-    float innerCone = 0, outerCone = 0;            // spot: half angles in radians
+    Vec3 position;                      // point and spot
+    Vec3 direction{0, -1, 0};           // spot and directional: where the light goes
+    Vec3 color{1, 1, 1};                // linear, intensity included
+    Falloff falloff;                    // point and spot: d in metres
+    float innerCone = 0, outerCone = 0; // spot: half angles in radians
 };
 
 struct ImportedScene {

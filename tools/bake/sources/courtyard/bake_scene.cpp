@@ -1,4 +1,5 @@
 #include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/light/dilate.h"
@@ -6,16 +7,17 @@
 #include <algorithm>
 #include <utility>
 
-BakedScene bakeScene(const BakeOptions& options) {
+BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     BakedScene baked;
     StageTimes& t = baked.timings;
-    baked.model = buildPlace(options.scale);
+    baked.model = buildPlace(options.scale, context);
+    t.lap("model");
     baked.triangles = triangulate(baked.model.faces);
     baked.atlas = packCharts(baked.model.faces);
     fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
-    t.lap("model", true);
+    t.lap("charts", true);
 
-    const int threads = options.light.threads;
+    const int threads = context.threads;
     baked.files.wall = makeWallTexture(baseTextureSize, threads);
     baked.files.ground = makeGroundTexture(baseTextureSize, threads);
     baked.files.roof = makeRoofTexture(baseTextureSize, threads);
@@ -25,7 +27,8 @@ BakedScene bakeScene(const BakeOptions& options) {
     t.lap("rays");
     long long traced = 0;
     LightmapTexels texels =
-        bakeLightmap(baked.model, *baked.rays, baked.atlas, options.light, &traced);
+        bakeLightmap(baked.model, baked.triangles, suppliedCharts(baked.triangles, baked.atlas),
+                     *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
     dilateCharts(texels, baked.atlas, threads);

@@ -22,8 +22,9 @@ struct BakedScene {
     LightmapTexels texels; // linear light after dilation, with each lumel's state
     int bakedLumels = 0;   // lumels sampled on a face
     double atlasFill = 0;  // share of the atlas inside padded charts
-    StageTimes timings;    // model (on one thread), textures, rays, lightmap, dilation
+    StageTimes timings;    // model, charts (on one thread), textures, rays, lightmap, dilation
     LightFigures light;    // the rays of the light stage
 };
 
-BakedScene bakeScene(const BakeOptions& options);
+// The bytes do not depend on the context's threads.
+BakedScene bakeScene(const BakeOptions& options, const BakeContext& context = {});

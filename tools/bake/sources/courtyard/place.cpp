@@ -193,13 +193,13 @@ void addPlace(SceneModel& scene, Vec3 at) {
     addRoof(scene, at);
 
     // A lamp inside the hall and one hanging in the front porch, both warm.
-    scene.lights.push_back({at + Vec3{ridgeX, 100, 0}, {1.0f, 0.78f, 0.52f}, 9000, 330});
-    scene.lights.push_back({at + Vec3{eavesFront + 42, 64, 0}, {1.0f, 0.82f, 0.6f}, 700, 200});
+    scene.lights.push_back(lamp(at + Vec3{ridgeX, 100, 0}, {1.0f, 0.78f, 0.52f}, 9000, 330));
+    scene.lights.push_back(lamp(at + Vec3{eavesFront + 42, 64, 0}, {1.0f, 0.82f, 0.6f}, 700, 200));
 }
 
 } // namespace
 
-SceneModel buildPlace(int scale) {
+SceneModel buildPlace(int scale, const BakeContext& context) {
     SceneModel scene;
     const float spacing = 2 * groundHalf;
     for (int i = 0; i < scale; ++i)
@@ -211,7 +211,7 @@ SceneModel buildPlace(int scale) {
     Vec3 sun{mid - 2600, 2400, mid - 1500};
     float distance = length(sun - Vec3{mid, 0, mid});
     scene.lights.push_back(
-        {sun, sunColor, sunStrength * distance * distance, 3 * distance * scale});
-    closeSeams(scene.faces);
+        lamp(sun, sunColor, sunStrength * distance * distance, 3 * distance * scale));
+    closeSeams(scene.faces, context);
     return scene;
 }

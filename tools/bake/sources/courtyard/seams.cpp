@@ -1,4 +1,5 @@
 #include "tools/bake/sources/courtyard/seams.h"
+#include "tools/bake/core/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,14 +45,15 @@ struct CornerGrid {
 
 } // namespace
 
-void closeSeams(std::vector<Face>& faces) {
+void closeSeams(std::vector<Face>& faces, const BakeContext& context) {
     CornerGrid grid;
     for (const Face& face : faces)
         for (const Polygon2& polygon : face.polygons)
             for (Vec2 p : polygon)
                 grid.add(facePoint(face, p));
 
-    for (Face& face : faces)
+    parallelFor(faces.size(), context.threads, [&](std::size_t f) {
+        Face& face = faces[f];
         for (Polygon2& polygon : face.polygons) {
             Polygon2 closed;
             for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -87,4 +89,5 @@ void closeSeams(std::vector<Face>& faces) {
             }
             polygon = std::move(closed);
         }
+    });
 }

@@ -2,6 +2,7 @@
 // (T-junctions) are made corners of that edge too, so the viewer's rasteriser leaves no crack.
 #pragma once
 
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/face.h"
 
 #include <vector>
@@ -9,4 +10,5 @@
 // Distance within which a corner counts as lying on an edge, in world units.
 constexpr float seamTolerance = 0.01f;
 
-void closeSeams(std::vector<Face>& faces);
+// Faces are closed on the context's threads, each against the corners as they were before.
+void closeSeams(std::vector<Face>& faces, const BakeContext& context = {});

@@ -27,5 +27,7 @@ struct ImportedBake {
     double chartLumels() const { return charts.fill * charts.width * charts.height; }
 };
 
-// Throws ImportError naming the file and the reason. Progress and warnings go to `log`.
-ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options, BakeLog& log);
+// Throws ImportError naming the file and the reason. Progress and warnings go to the
+// context's log; the bytes do not depend on its threads.
+ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options,
+                          const BakeContext& context);

@@ -2,6 +2,7 @@
 #include "tools/bake/core/file_path.h"
 #include "tools/bake/sources/import/asset_io.h"
 #include "tools/bake/sources/import/smooth_normals.h"
+#include "tools/bake/sources/import/triangle_count.h"
 #include "tools/bake/sources/import/units.h"
 
 #include <assimp/Importer.hpp>
@@ -180,14 +181,14 @@ struct Walker {
                 const aiColor3D& c = source->mColorDiffuse;
                 light.color = linearColor(aiColor4D(c.r, c.g, c.b, 1));
             }
-            light.constant = source->mAttenuationConstant;
-            light.linear = source->mAttenuationLinear / metres;
-            light.quadratic = source->mAttenuationQuadratic / (metres * metres);
+            light.falloff.constant = source->mAttenuationConstant;
+            light.falloff.linear = source->mAttenuationLinear / metres;
+            light.falloff.quadratic = source->mAttenuationQuadratic / (metres * metres);
             light.innerCone = source->mAngleInnerCone;
             light.outerCone = source->mAngleOuterCone;
             if (!finite(light.position) || !finite(light.direction) || !finite(light.color) ||
-                !std::isfinite(light.constant) || !std::isfinite(light.linear) ||
-                !std::isfinite(light.quadratic))
+                !std::isfinite(light.falloff.constant) || !std::isfinite(light.falloff.linear) ||
+                !std::isfinite(light.falloff.quadratic))
                 continue;
             out.scene.lights.push_back(light);
         }
@@ -211,10 +212,15 @@ ModelFile::ModelFile(const std::string& path, const AssetFolders& assets, BakeLo
     // Assimp's joining of identical vertices and its smooth normals take time growing with the
     // square of the corners at one position; the walk below needs no joined vertices, and
     // makes the normals itself (smooth_normals.h).
+    // The file's triangles are counted before the other steps, whose time grows with them.
     const unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType |
-                           aiProcess_FindDegenerates | aiProcess_ValidateDataStructure |
-                           aiProcess_FindInvalidData;
-    scene_ = importer.ReadFile(path, steps);
+                           aiProcess_FindDegenerates | aiProcess_FindInvalidData;
+    scene_ = importer.ReadFile(path, aiProcess_ValidateDataStructure);
+    if (scene_ && sceneTriangles(*scene_, maxImportTriangles) > maxImportTriangles)
+        throw ImportError(path + ": more than " + std::to_string(maxImportTriangles) +
+                          " triangles, the most the viewer takes");
+    if (scene_)
+        scene_ = importer.ApplyPostProcessing(steps);
     const std::vector<RefusedAsset>& refused = io->refused();
     // A buffer or part refused is what the import failed on.
     if (!scene_ && !refused.empty())

@@ -40,8 +40,11 @@ ReadModel readCaged(const std::string& path, const AssetFolders& assets,
 
 } // namespace
 
-PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log) {
-    log.progress("reading", 0);
+PreparedModel prepareModel(const std::string& path, const ImportOptions& options,
+                           const BakeContext& context) {
+    BakeLog quiet(nullptr, false);
+    BakeLog& log = context.log ? *context.log : quiet;
+    context.progress("reading", 0);
     const AssetFolders assets = assetFolders(path, options.assets);
     ReadModel read = readCaged(path, assets, options, log);
     ModelGeometry& geometry = read.geometry;
@@ -65,9 +68,9 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
             body.insert(body.end(), t.p, t.p + 3);
     }
     prepared.start = framedStartView(body);
-    log.progress("textures", 0);
+    context.progress("textures", 0);
     prepared.textures =
-        makeBaseTextures(geometry, read.textures.scene(), assets, log, options.threads);
+        makeBaseTextures(geometry, read.textures.scene(), assets, log, context.threads);
     if (geometry.scene.triangles.size() > maxImportTriangles)
         throw ImportError(path + ": more than " + std::to_string(maxImportTriangles) +
                           " triangles with the back sides of its two-sided surfaces, the most "

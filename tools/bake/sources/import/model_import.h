@@ -2,7 +2,7 @@
 // two-sided surfaces doubled, triangles ordered by base texture.
 #pragma once
 
-#include "tools/bake/core/bake_log.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/sources/import/import_cage.h"
 #include "tools/bake/sources/import/material_textures.h"
 #include "tools/bake/sources/import/model_file.h"
@@ -12,7 +12,6 @@
 struct ImportOptions {
     PlaceOptions place;
     UpAxis up = UpAxis::file;
-    int threads = 0;
     std::string assets; // a folder whose tree the model may read from too; empty: none
     CageLimits limits;  // for reading the file; zero: cageLimits of its size
 };
@@ -31,5 +30,6 @@ inline constexpr const char* readModelOption = "--read-model-child";
 int readModelChild(const std::vector<std::string>& arguments);
 
 // The file is read in a child process (import_cage.h). Throws ImportError naming the file and
-// the reason.
-PreparedModel prepareModel(const std::string& path, const ImportOptions& options, BakeLog& log);
+// the reason. Notes and progress go to the context's log, if any.
+PreparedModel prepareModel(const std::string& path, const ImportOptions& options,
+                           const BakeContext& context);

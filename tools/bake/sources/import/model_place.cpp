@@ -196,8 +196,8 @@ Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const
         // Falloff per metre as read -> per metre of the viewer's (a model made larger or
         // smaller keeps its lamps' reach in proportion).
         const float k = viewerUnitsPerMetre / perRead;
-        light.linear *= k;
-        light.quadratic *= k * k;
+        light.falloff.linear *= k;
+        light.falloff.quadratic *= k * k;
     }
     scene.metresPerUnit = 1 / viewerUnitsPerMetre;
     Box placed;

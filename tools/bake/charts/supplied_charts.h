@@ -1,0 +1,8 @@
+// A source's own charts, one per face and packed by packCharts, as the record every chart
+// layout makes: what the lumel sampler works on for every scene.
+#pragma once
+
+#include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/model/triangles.h"
+
+MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLayout& atlas);
