@@ -3,9 +3,9 @@
 #include "tools/bake/charts/chart_grow.h"
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/core/timing.h"
-#include "tools/bake/light/chart_filter.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/light/hemisphere.h"
+#include "tools/bake/light/indirect_filter.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
@@ -28,6 +28,8 @@ constexpr float exposurePercentile = 0.98f;
 constexpr float exposureTarget = 0.92f;
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
+// Indirect light is smoothed over this many lumels around each sample.
+constexpr float indirectRadius = 5;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
@@ -76,9 +78,8 @@ struct Baker {
     float offset = 0; // sample points sit this far in front of their surface
     Vec3 toSun;
 
-    // Per sample: kept for the filter and the hits; the rest is made again where needed.
+    // Per sample: kept for the filter and the rays; the rest is made again where needed.
     std::vector<Vec3> normal;
-    std::vector<int> chartOf;
 
     const MeshMaterial* material(int triangle) const {
         int m = scene.triangles[triangle].material;
@@ -94,7 +95,6 @@ struct Baker {
     void prepare(std::size_t i) {
         const LumelSample& s = samples.samples[i];
         normal[i] = normalize(frontNormal(scene.triangles[s.triangle]));
-        chartOf[i] = charts.chart[s.triangle];
     }
 
     // A sample's shading normal and its points in front of the surface.
@@ -286,7 +286,6 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     });
 
     baker.normal.resize(count);
-    baker.chartOf.resize(count);
     constexpr std::size_t block = 256;
     const std::size_t blocks = (count + block - 1) / block;
     auto blockEnd = [&](std::size_t b) { return std::min(count, (b + 1) * block); };
@@ -305,6 +304,16 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         counted.rays += traced;
     };
     stage("lumels", eachSample([&](std::size_t i) { baker.prepare(i); }));
+    std::unique_ptr<IndirectFilter> filter;
+    timed("filter grid", [&] {
+        std::vector<Vec3> positions(count);
+        parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                        const LumelSample& s = baker.samples.samples[i];
+                        positions[i] = pointAt(scene.triangles[s.triangle], s.b1, s.b2);
+                    }));
+        filter = std::make_unique<IndirectFilter>(positions, baker.normal,
+                                                  indirectRadius * charts.lumelSize);
+    });
 
     std::vector<Vec3> direct(count);
     stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
@@ -358,18 +367,23 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         }
     });
 
-    // Two buffers take turns: a bounce's reflected light in `spare` makes the unfiltered
-    // indirect light in `light`, which the filter smooths into `spare`, added to the direct.
+    // Two buffers take turns: a bounce's reflected light in `spare` makes the indirect light
+    // in `light`, added to the direct. Only the last is filtered (into `spare`): a bounce
+    // averages the light of its hits, noise and all.
     std::vector<Vec3> light(count), spare(count);
-    auto settle = [&](const std::vector<Vec3>& indirect) {
-        timed("filter", [&] {
-            filterWithinCharts(indirect, spare, baker.samples, baker.chartOf, baker.normal,
-                               charts.width, charts.height, threads);
+    auto settle = [&](const std::vector<Vec3>& indirect, bool last) {
+        auto add = [&](const std::vector<Vec3>& in) {
             parallelFor(blocks, threads,
-                        eachSample([&](std::size_t i) { light[i] = direct[i] + spare[i]; }));
+                        eachSample([&](std::size_t i) { light[i] = direct[i] + in[i]; }));
+        };
+        if (!last)
+            return add(indirect);
+        timed("filter", [&] {
+            filter->apply(indirect, spare, threads);
+            add(spare);
         });
     };
-    settle(gathered);
+    settle(gathered, options.bounces <= 0);
     for (int bounce = 0; bounce < options.bounces; ++bounce) {
         std::vector<Vec3>& reflected = spare;
         parallelFor(blocks, threads, eachSample([&](std::size_t i) {
@@ -386,7 +400,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 light[i] = gathered[i] + sum * (1.0f / n);
             }
         });
-        settle(light);
+        settle(light, bounce + 1 == options.bounces);
     }
 
     // Exposure from the lit surfaces, emitters left out.
@@ -408,11 +422,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
+    filter.reset();
     for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal})
         std::vector<Vec3>().swap(*done);
     std::vector<std::vector<std::int32_t>>().swap(hits);
     std::vector<std::uint32_t>().swap(hitsEnd);
-    std::vector<int>().swap(baker.chartOf);
     std::vector<std::int32_t>().swap(baker.samples.sampleOf);
     std::vector<float>().swap(brightness);
     baker.rays.reset();
