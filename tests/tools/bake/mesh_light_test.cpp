@@ -145,6 +145,62 @@ TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
     EXPECT_LT(drawn, 1.25f * 255) << "and not far past it";
 }
 
+// A ground with a copy of part of it laid a little over it, closer than a lumel: the ground
+// beneath is drawn where the two fight, and must look the same as the copy.
+TEST(MeshLight, ASurfaceJustUnderACopyOfItIsLitLikeTheCopy) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
+    addRect(scene.triangles, {-50, 0.1f, -50}, {100, 0, 0}, {0, 0, 100}, up);
+    const Baked b = bake(scene);
+    for (const Vec3 at : {Vec3{0, 0, 0}, Vec3{30, 0, -20}, Vec3{-45, 0, 45}}) {
+        const float under = brightnessAt(b, at, up);
+        const float copy = brightnessAt(b, at + Vec3{0, 0.1f, 0}, up);
+        EXPECT_GT(under, 0.9f * copy) << at.x << "," << at.z << ": " << under << " under " << copy;
+    }
+}
+
+// A wall thinner than a lumel standing on the ground across the sun: the ground's lumels
+// whose centres lie beside its shaded side keep the shadow, though a quarter of their square
+// reaches under the wall and past it. Nothing reflects, so that the sky, the same on both
+// sides, is all the shaded side gets.
+TEST(MeshLight, AThinWallLetsNoSunThrough) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    scene.materials[0].albedo = {0, 0, 0};
+    auto& t = scene.triangles;
+    addRect(t, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up); // triangles 0 and 1
+    // Along u, its shaded side facing s (the default sun comes from -x, -z), 0.2 thick, askew
+    // to the lumels.
+    const Vec3 u = normalize({1, 0, -0.6f}), s = normalize({0.6f, 0, 1}), height{0, 40, 0};
+    const Vec3 a = u * -100, length = u * 200, thick = s * 0.2f;
+    addRect(t, a - s * 0.1f, length, height, -s);
+    addRect(t, a + s * 0.1f, length, height, s);
+    addRect(t, a - s * 0.1f + height, length, thick, up);
+    addRect(t, a - s * 0.1f, thick, height, -u);
+    addRect(t, a - s * 0.1f + length, thick, height, u);
+    const Baked b = bake(scene);
+    const float sunlit = brightnessAt(b, s * -10, up);
+    float away = 0;
+    for (float along = -50; along <= 50; along += 1.3f)
+        away = std::max(away, brightnessAt(b, u * along + s * 10, up));
+    EXPECT_GT(sunlit, away + 60) << "the shadow";
+    float beside = 0;
+    int lumels = 0;
+    for (const LumelSample& sample : sampleLumels(b.charts, 1).samples) {
+        const MeshTriangle& g = b.scene.triangles[sample.triangle];
+        const Vec3 centre = g.p[0] + (g.p[1] - g.p[0]) * sample.b1 + (g.p[2] - g.p[0]) * sample.b2;
+        const float off = dot(centre, s), along = dot(centre, u);
+        if (sample.triangle > 1 || off < 0.2f || off > 0.6f || std::fabs(along) > 50)
+            continue;
+        const std::uint8_t* p = &b.image.rgb[3 * static_cast<std::size_t>(sample.lumel)];
+        beside = std::max(beside, (p[0] + p[1] + p[2]) / 3.0f);
+        ++lumels;
+    }
+    EXPECT_GT(lumels, 5);
+    EXPECT_LT(beside, away + 2) << "beside the wall " << beside << ", in its shadow " << away;
+}
+
 TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {
     ImportedScene room;
     room.materials.resize(2);

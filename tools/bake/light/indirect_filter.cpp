@@ -54,7 +54,8 @@ IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::ve
         members_[next[bucket[i]]++] = {positions[i], normals[i], static_cast<std::uint32_t>(i)};
 }
 
-void IndirectFilter::gather(Cell cell, const std::vector<Vec3>& values, Around& out) const {
+void IndirectFilter::gather(Cell cell, const std::vector<Vec3>& values, Around& out,
+                            const std::vector<bool>* invalid) const {
     out.clear();
     std::uint32_t seen[27];
     int seenCount = 0;
@@ -67,6 +68,8 @@ void IndirectFilter::gather(Cell cell, const std::vector<Vec3>& values, Around& 
                 seen[seenCount++] = b;
                 for (std::uint32_t k = first_[b]; k < first_[b + 1]; ++k) {
                     const Member& m = members_[k];
+                    if (invalid && (*invalid)[m.sample])
+                        continue;
                     out.x.push_back(m.position.x);
                     out.y.push_back(m.position.y);
                     out.z.push_back(m.position.z);
@@ -144,6 +147,24 @@ void IndirectFilter::apply(const std::vector<Vec3>& values, std::vector<Vec3>& o
                 }
                 out[self.sample] = mean(self, *around, values[self.sample]);
             }
+        }
+    });
+}
+
+void IndirectFilter::fill(std::vector<Vec3>& values, const std::vector<bool>& invalid,
+                          int threads) const {
+    std::vector<std::uint32_t> members;
+    for (std::uint32_t k = 0; k < members_.size(); ++k)
+        if (invalid[members_[k].sample])
+            members.push_back(k);
+    // Only valid samples are read, so the filled ones may be written in place.
+    constexpr std::size_t block = 256;
+    parallelFor((members.size() + block - 1) / block, threads, [&](std::size_t b) {
+        Around around;
+        for (std::size_t w = b * block; w < std::min(members.size(), (b + 1) * block); ++w) {
+            const Member& self = members_[members[w]];
+            gather(cellOf(self.position), values, around, &invalid);
+            values[self.sample] = mean(self, around, values[self.sample]);
         }
     });
 }

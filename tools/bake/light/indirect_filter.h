@@ -18,6 +18,9 @@ class IndirectFilter {
     // less than about 45 degrees from its own and whose points lie near its plane; nearer ones
     // weigh more. Any thread count gives the same values. out must be another vector.
     void apply(const std::vector<Vec3>& values, std::vector<Vec3>& out, int threads) const;
+    // Each value of the samples marked invalid becomes the same mean over the valid samples
+    // around it, and stays as it is where there are none.
+    void fill(std::vector<Vec3>& values, const std::vector<bool>& invalid, int threads) const;
 
   private:
     using Cell = std::array<int, 3>;
@@ -35,7 +38,9 @@ class IndirectFilter {
     };
     Cell cellOf(Vec3 p) const;
     std::uint32_t bucketOf(Cell c) const;
-    void gather(Cell cell, const std::vector<Vec3>& values, Around& out) const;
+    // invalid, when given, leaves out the samples it marks.
+    void gather(Cell cell, const std::vector<Vec3>& values, Around& out,
+                const std::vector<bool>* invalid = nullptr) const;
     Vec3 mean(const Member& self, const Around& around, Vec3 own) const;
 
     float radius_;

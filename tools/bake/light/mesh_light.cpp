@@ -9,6 +9,7 @@
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
+#include "tools/bake/light/sample_rescue.h"
 #include "tools/bake/model/sky.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ constexpr float exposureTarget = 0.92f;
 constexpr int subSamples = 4;
 // Indirect light is smoothed over this many lumels around each sample.
 constexpr float indirectRadius = 5;
+// Lumels, how far a sample's probes look for the backs of surfaces around it.
+constexpr float rescueReach = 4;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
@@ -79,7 +82,8 @@ struct Baker {
     Vec3 toSun;
 
     // Per sample: kept for the filter and the rays; the rest is made again where needed.
-    std::vector<Vec3> normal;
+    std::vector<Vec3> normal, position; // position: the sample's point on its triangle
+    SampleRescue rescue;
 
     const MeshMaterial* material(int triangle) const {
         int m = scene.triangles[triangle].material;
@@ -97,19 +101,20 @@ struct Baker {
         normal[i] = normalize(frontNormal(scene.triangles[s.triangle]));
     }
 
-    // A sample's shading normal and its points in front of the surface.
-    struct Lumel {
-        Vec3 shading;
-        std::array<Vec3, subSamples> points;
-    };
-    Lumel lumel(std::size_t i) const {
-        Lumel out;
+    // A point of a triangle moved a little towards its middle, off the edges' neighbours.
+    Vec3 pulledIn(const MeshTriangle& tri, float b1, float b2) const {
+        const Vec3 p = pointAt(tri, b1, b2);
+        const Vec3 towards = (tri.p[0] + tri.p[1] + tri.p[2]) * (1.0f / 3) - p;
+        const float distance = length(towards);
+        const float step = std::min(0.02f * distance, 0.05f * charts.lumelSize);
+        return distance > 0 ? p + towards * (step / distance) : p;
+    }
+
+    // A lumel's four points on its triangle, a quarter of its square from its sample.
+    std::array<Vec3, subSamples> corners(std::size_t i) const {
+        std::array<Vec3, subSamples> out;
         const LumelSample& s = samples.samples[i];
         const MeshTriangle& tri = scene.triangles[s.triangle];
-        const Vec3 n = normal[i];
-        const float b0 = 1 - s.b1 - s.b2;
-        Vec3 smooth = normalize(tri.n[0] * b0 + tri.n[1] * s.b1 + tri.n[2] * s.b2);
-        out.shading = dot(smooth, n) > 0.2f ? smooth : n;
         // The lumel's square in the triangle's barycentric weights, kept on the triangle.
         Vec2 f[3];
         for (int k = 0; k < 3; ++k)
@@ -132,11 +137,29 @@ struct Baker {
                     b1 /= sum;
                     b2 /= sum;
                 }
-                b1 = b1 * 0.98f + 0.02f / 3;
-                b2 = b2 * 0.98f + 0.02f / 3;
             }
-            out.points[k] = pointAt(tri, b1, b2) + n * offset;
+            out[k] = pulledIn(tri, b1, b2);
         }
+        return out;
+    }
+
+    // A sample's shading normal and its points in front of the surface, as rescued.
+    struct Lumel {
+        Vec3 shading;
+        std::array<Vec3, subSamples> points;
+    };
+    Lumel lumel(std::size_t i) const {
+        Lumel out;
+        const LumelSample& s = samples.samples[i];
+        const MeshTriangle& tri = scene.triangles[s.triangle];
+        const Vec3 n = normal[i];
+        const float b0 = 1 - s.b1 - s.b2;
+        Vec3 smooth = normalize(tri.n[0] * b0 + tri.n[1] * s.b1 + tri.n[2] * s.b2);
+        out.shading = dot(smooth, n) > 0.2f ? smooth : n;
+        out.points = corners(i);
+        const Vec3 up = n * (offset + rescue.lift[i]);
+        for (int k = 0; k < subSamples; ++k)
+            out.points[k] = (rescue.state[i] & (1 << k) ? position[i] : out.points[k]) + up;
         return out;
     }
 
@@ -306,14 +329,31 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     stage("lumels", eachSample([&](std::size_t i) { baker.prepare(i); }));
     std::unique_ptr<IndirectFilter> filter;
     timed("filter grid", [&] {
-        std::vector<Vec3> positions(count);
+        baker.position.resize(count);
         parallelFor(blocks, threads, eachSample([&](std::size_t i) {
                         const LumelSample& s = baker.samples.samples[i];
-                        positions[i] = pointAt(scene.triangles[s.triangle], s.b1, s.b2);
+                        baker.position[i] = baker.pulledIn(scene.triangles[s.triangle], s.b1, s.b2);
                     }));
-        filter = std::make_unique<IndirectFilter>(positions, baker.normal,
+        filter = std::make_unique<IndirectFilter>(baker.position, baker.normal,
                                                   indirectRadius * charts.lumelSize);
     });
+    baker.rescue.lift.resize(count);
+    baker.rescue.state.resize(count);
+    const RescueScene rescuing{scene,
+                               *baker.rays,
+                               baker.targets,
+                               baker.position,
+                               baker.normal,
+                               baker.offset,
+                               rescueReach * charts.lumelSize,
+                               [&](std::size_t i) { return baker.corners(i); }};
+    stage("rescue", [&](std::size_t b) {
+        traced += rescueSamples(rescuing, b * block, blockEnd(b), baker.rescue);
+    });
+    // The buried samples' light comes from the free ones around them.
+    std::vector<bool> buried(count);
+    for (std::size_t i = 0; i < count; ++i)
+        buried[i] = baker.rescue.state[i] & sampleBuried;
 
     std::vector<Vec3> direct(count);
     stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
@@ -375,6 +415,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         auto add = [&](const std::vector<Vec3>& in) {
             parallelFor(blocks, threads,
                         eachSample([&](std::size_t i) { light[i] = direct[i] + in[i]; }));
+            filter->fill(light, buried, threads);
         };
         if (!last)
             return add(indirect);
@@ -423,7 +464,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
     filter.reset();
-    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal})
+    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal, &baker.position})
         std::vector<Vec3>().swap(*done);
     std::vector<std::vector<std::int32_t>>().swap(hits);
     std::vector<std::uint32_t>().swap(hitsEnd);
