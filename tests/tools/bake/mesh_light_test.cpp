@@ -27,8 +27,9 @@ Baked bake(ImportedScene scene, MeshLightOptions options = {}, LightFigures* fig
     return out;
 }
 
-// Mean of the stored r, g, b at a point of a surface facing `facing`.
-float brightnessAt(const Baked& b, Vec3 point, Vec3 facing) {
+// Mean of the r, g, b at a point of a surface facing `facing`: of the lumel there, or drawn
+// as the viewer draws it, between the four lumels around.
+float brightnessAt(const Baked& b, Vec3 point, Vec3 facing, bool drawn = false) {
     for (std::size_t t = 0; t < b.scene.triangles.size(); ++t) {
         const MeshTriangle& tri = b.scene.triangles[t];
         Vec3 n = normalize(cross(tri.p[2] - tri.p[0], tri.p[1] - tri.p[0]));
@@ -42,12 +43,22 @@ float brightnessAt(const Baked& b, Vec3 point, Vec3 facing) {
         if (b1 < 0 || b2 < 0 || b1 + b2 > 1)
             continue;
         const auto& uv = b.charts.uv[t];
-        int x = static_cast<int>((uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) *
-                                 b.charts.width);
-        int y = static_cast<int>((uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) *
-                                 b.charts.height);
-        const std::uint8_t* p = &b.image.rgb[3 * (static_cast<std::size_t>(y) * b.image.width + x)];
-        return (p[0] + p[1] + p[2]) / 3.0f;
+        const float u = (uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) *
+                        b.charts.width,
+                    v = (uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) *
+                        b.charts.height;
+        const auto level = [&](int x, int y) {
+            const std::uint8_t* p =
+                &b.image.rgb[3 * (static_cast<std::size_t>(y) * b.image.width + x)];
+            return (p[0] + p[1] + p[2]) / 3.0f;
+        };
+        if (!drawn)
+            return level(static_cast<int>(u), static_cast<int>(v));
+        const int x = static_cast<int>(std::floor(u - 0.5f)),
+                  y = static_cast<int>(std::floor(v - 0.5f));
+        const float fx = u - 0.5f - x, fy = v - 0.5f - y;
+        return (level(x, y) * (1 - fx) + level(x + 1, y) * fx) * (1 - fy) +
+               (level(x, y + 1) * (1 - fx) + level(x + 1, y + 1) * fx) * fy;
     }
     ADD_FAILURE() << "no surface at " << point.x << "," << point.y << "," << point.z;
     return 0;
@@ -199,6 +210,32 @@ TEST(MeshLight, AThinWallLetsNoSunThrough) {
     }
     EXPECT_GT(lumels, 5);
     EXPECT_LT(beside, away + 2) << "beside the wall " << beside << ", in its shadow " << away;
+}
+
+// A ground of two charts meeting along x = 40 (the second in two halves, so that no edge is
+// shared whole), under the shadow of a tower whose edges cross that line: the light drawn on
+// the two sides of the line agrees, the shadow's edges running on without a step.
+TEST(MeshLight, AShadowRunsAcrossAChartBorderWithoutAStep) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    auto& t = scene.triangles;
+    addRect(t, {-40, 0, -60}, {80, 0, 0}, {0, 0, 120}, up);
+    addRect(t, {40, 0, -60}, {60, 0, 0}, {0, 0, 60}, up);
+    addRect(t, {40, 0, 0}, {60, 0, 0}, {0, 0, 60}, up);
+    addBox(t, {12, 0, -38}, {22, 60, -28});
+    const Baked b = bake(scene);
+    ASSERT_NE(b.charts.chart[0], b.charts.chart[2]);
+    ASSERT_NE(b.charts.chart[0], b.charts.chart[4]);
+    float step = 0, darkest = 255, brightest = 0;
+    for (float z = -50; z <= 50; z += 0.25f) {
+        const float left = brightnessAt(b, {39.99f, 0, z}, up, true);
+        const float right = brightnessAt(b, {40.01f, 0, z}, up, true);
+        step = std::max(step, std::fabs(left - right));
+        darkest = std::min(darkest, left);
+        brightest = std::max(brightest, left);
+    }
+    EXPECT_GT(brightest, darkest + 60) << "the shadow crosses the border";
+    EXPECT_LT(step, 4) << "a step of " << step << " between the charts";
 }
 
 TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {

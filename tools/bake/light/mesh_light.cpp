@@ -10,6 +10,7 @@
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
 #include "tools/bake/light/sample_rescue.h"
+#include "tools/bake/light/seam_stitch.h"
 #include "tools/bake/model/sky.h"
 
 #include <algorithm>
@@ -497,6 +498,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     atlas.lumelSize = charts.lumelSize;
     atlas.charts = charts.rects;
     dilateCharts(texels, atlas, threads);
+    stitchSeams(texels, scene.triangles, charts);
     fillUnused(texels, threads);
     RgbImage image;
     image.width = charts.width;
