@@ -1,11 +1,13 @@
 // Prints how far the default bake of a room lit through a door and a window is from a
 // converged one (1024 sky rays), next to a bake of 256 sky rays, and how long each took.
-// light_noise_bench [threads]
+// light_noise_bench [threads] [converged.rgb]: with a file, the converged bake is read from it
+// when it exists (one made by another build, say) and written to it when not.
 #include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/mesh_light.h"
 #include "tools/bake/light/mesh_samples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +19,20 @@ struct Bake {
     double seconds;
 };
 
-Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int threads) {
+// The best time of `runs` bakes.
+Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int threads,
+          int runs = 3) {
     MeshLightOptions options;
     options.threads = threads;
     if (skyRays > 0)
         options.skyRays = skyRays;
-    const auto start = std::chrono::steady_clock::now();
-    RgbImage image = bakeMeshLightmap(scene, charts, options);
-    return {std::move(image), secondsSince(start)};
+    Bake out{{}, 1e30};
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        out.image = bakeMeshLightmap(scene, charts, options);
+        out.seconds = std::min(out.seconds, secondsSince(start));
+    }
+    return out;
 }
 
 } // namespace
@@ -47,8 +55,27 @@ int main(int argc, char** argv) {
     }
     std::printf("room: %zu triangles, %d x %d lightmap, %zu lumels inside\n",
                 scene.triangles.size(), charts.width, charts.height, inside.size());
-    const Bake converged = bake(scene, charts, 1024, threads);
-    std::printf("converged (1024 sky rays): %.2f s\n", converged.seconds);
+    Bake converged;
+    std::FILE* saved = argc > 2 ? std::fopen(argv[2], "rb") : nullptr;
+    if (saved) {
+        converged.image.rgb.resize(3 * static_cast<std::size_t>(charts.width) * charts.height);
+        const bool read = std::fread(converged.image.rgb.data(), 1, converged.image.rgb.size(),
+                                     saved) == converged.image.rgb.size();
+        std::fclose(saved);
+        if (!read) {
+            std::fprintf(stderr, "%s: not a converged bake of this room\n", argv[2]);
+            return 1;
+        }
+        std::printf("converged (1024 sky rays): read from %s\n", argv[2]);
+    } else {
+        converged = bake(scene, charts, 1024, threads, 1);
+        std::printf("converged (1024 sky rays): %.2f s\n", converged.seconds);
+        if (argc > 2)
+            if (std::FILE* out = std::fopen(argv[2], "wb")) {
+                std::fwrite(converged.image.rgb.data(), 1, converged.image.rgb.size(), out);
+                std::fclose(out);
+            }
+    }
     // The root mean square of the difference in stored levels (mean of r, g, b), and of its
     // high-pass part: the difference less its mean over the 3 x 3 lumels of the same kind.
     const auto level = [](const RgbImage& image, int lumel) {

@@ -33,7 +33,7 @@ constexpr int subSamples = 4;
 // Indirect light is smoothed over this many lumels around each sample.
 constexpr float indirectRadius = 5;
 // Lumels, how far a sample's probes look for the backs of surfaces around it.
-constexpr float rescueReach = 4;
+constexpr float rescueReach = 2;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.

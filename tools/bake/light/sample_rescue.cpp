@@ -10,7 +10,8 @@ namespace {
 constexpr int probes = 8;
 
 // Traces each sample's probes from its centre lifted by lift[i]; for those that mostly meet
-// backs of surfaces, the height over the surface of the highest back met.
+// backs of surfaces, the height over the surface of the highest back met, for those that meet
+// nothing, -2, and -1 for the rest.
 void probe(const RescueScene& in, const std::vector<std::size_t>& which,
            const std::vector<float>& lift, std::vector<float>& backHeight, long long& traced) {
     RayBundle bundle;
@@ -27,12 +28,13 @@ void probe(const RescueScene& in, const std::vector<std::size_t>& which,
     std::size_t ray = 0;
     for (std::size_t w = 0; w < which.size(); ++w) {
         const Vec3 n = in.normals[which[w]];
-        int backs = 0;
+        int backs = 0, hits = 0;
         float height = 0;
         for (int k = 0; k < probes; ++k, ++ray) {
             const RayHit hit = bundle.hit(ray);
             if (hit.triangle < 0)
                 continue;
+            ++hits;
             const auto [front, back] = in.targets.sides[hit.triangle];
             const Vec3 dir = bundle.direction(ray);
             if (back >= 0 || dot(dir, frontNormal(in.scene.triangles[front])) <= 0)
@@ -40,7 +42,7 @@ void probe(const RescueScene& in, const std::vector<std::size_t>& which,
             ++backs;
             height = std::max(height, hit.distance * dot(dir, n));
         }
-        backHeight[w] = 2 * backs > probes ? height : -1;
+        backHeight[w] = 2 * backs > probes ? height : hits > 0 ? -1.0f : -2.0f;
     }
 }
 
@@ -73,11 +75,16 @@ long long rescueSamples(const RescueScene& in, std::size_t first, std::size_t en
                 out.state[moved[w]] = sampleBuried;
             }
     }
-    // A ray from the centre to each of the four points, at the height they are used at.
+    // A ray from the centre to each of the four points, at the height they are used at, where
+    // the probes met something near.
+    std::vector<std::size_t> near;
+    for (std::size_t w = 0; w < all.size(); ++w)
+        if (height[w] > -2)
+            near.push_back(all[w]);
     RayBundle bundle;
     std::vector<std::array<Vec3, 4>> corners;
-    corners.reserve(all.size());
-    for (std::size_t i : all) {
+    corners.reserve(near.size());
+    for (std::size_t i : near) {
         const Vec3 up = in.normals[i] * (in.offset + out.lift[i]);
         corners.push_back(in.corners(i));
         for (const Vec3& c : corners.back()) {
@@ -90,7 +97,7 @@ long long rescueSamples(const RescueScene& in, std::size_t first, std::size_t en
     in.rays.occluded(bundle);
     traced += static_cast<long long>(bundle.size());
     std::size_t ray = 0;
-    for (std::size_t i : all)
+    for (std::size_t i : near)
         for (int k = 0; k < 4; ++k, ++ray)
             if (bundle.blocked(ray))
                 out.state[i] |= static_cast<std::uint8_t>(1 << k);
