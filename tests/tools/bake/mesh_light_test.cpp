@@ -284,6 +284,26 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
     EXPECT_GT(brightnessAt(lit, {0, 0, 0}, up), brightnessAt(lit, {45, 0, 45}, up));
 }
 
+// A room lit through a window gets more sky rays than asked for, most of its samples' rays
+// meeting its walls; a ground with two boxes fewer.
+TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
+    const auto skyRays = [](ImportedScene scene) {
+        LightFigures figures;
+        const Baked baked = bake(std::move(scene), {}, &figures);
+        long long rays = 0;
+        for (const LightFigures::Stage& stage : figures.stages)
+            if (stage.name == "sky")
+                rays += stage.rays;
+        return static_cast<double>(rays) / sampleLumels(baked.charts, 1).samples.size();
+    };
+    ImportedScene room;
+    room.materials.resize(1);
+    addRoom(room, true);
+    const int asked = MeshLightOptions{}.skyRays;
+    EXPECT_GT(skyRays(room), 1.5 * asked);
+    EXPECT_LT(skyRays(twoBoxes()), 0.75 * asked);
+}
+
 TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
     ImportedScene scene = twoBoxes();
     addRoom(scene, true);
@@ -324,7 +344,11 @@ TEST(MeshLight, FiguresCountTheRaysOfEachStage) {
         seconds += stage.seconds;
         EXPECT_GE(stage.seconds, 0) << stage.name;
     }
-    EXPECT_EQ(rays["sky"], samples * 8);
+    // Four sky rays from each sample, twelve more from those whose rays mostly meet surfaces:
+    // out of doors, few.
+    EXPECT_EQ((rays["sky"] - samples * 4) % 12, 0);
+    EXPECT_GT(rays["sky"], samples * 4);
+    EXPECT_LT(rays["sky"], samples * 6);
     // Four shadow rays from each sample that faces the sun: the ground and the sunlit sides.
     EXPECT_EQ(rays["sun"] % 4, 0);
     EXPECT_GT(rays["sun"], samples * 4 / 3);

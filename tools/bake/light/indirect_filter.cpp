@@ -32,7 +32,7 @@ std::uint32_t IndirectFilter::bucketOf(Cell c) const {
 }
 
 IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
-                               float radius)
+                               float radius, int threads)
     : radius_(radius) {
     const std::size_t count = positions.size();
     std::size_t buckets = 1;
@@ -41,11 +41,14 @@ IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::ve
     mask_ = static_cast<std::uint32_t>(buckets - 1);
     // A counting sort by bucket, so that each bucket keeps its samples in index order.
     std::vector<std::uint32_t> bucket(count);
+    constexpr std::size_t block = 4096;
+    parallelFor((count + block - 1) / block, threads, [&](std::size_t b) {
+        for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i)
+            bucket[i] = bucketOf(cellOf(positions[i]));
+    });
     first_.assign(buckets + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        bucket[i] = bucketOf(cellOf(positions[i]));
+    for (std::size_t i = 0; i < count; ++i)
         ++first_[bucket[i] + 1];
-    }
     for (std::size_t b = 0; b < buckets; ++b)
         first_[b + 1] += first_[b];
     members_.resize(count);

@@ -13,7 +13,7 @@ class IndirectFilter {
   public:
     // positions and unit normals per sample; radius in the model's units.
     IndirectFilter(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
-                   float radius);
+                   float radius, int threads);
     // Each value becomes a weighted mean over the samples within the radius whose normals turn
     // less than about 45 degrees from its own and whose points lie near its plane; nearer ones
     // weigh more. Any thread count gives the same values. out must be another vector.

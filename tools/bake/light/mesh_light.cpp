@@ -336,7 +336,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                         baker.position[i] = baker.pulledIn(scene.triangles[s.triangle], s.b1, s.b2);
                     }));
         filter = std::make_unique<IndirectFilter>(baker.position, baker.normal,
-                                                  indirectRadius * charts.lumelSize);
+                                                  indirectRadius * charts.lumelSize, threads);
     });
     baker.rescue.lift.resize(count);
     baker.rescue.state.resize(count);
@@ -360,51 +360,72 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
-    // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's n
-    // rays side by side; each block keeps the samples its rays hit, in ray order.
-    const int n = std::max(options.skyRays, 1);
+    // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
+    // rays side by side; each block keeps the samples its rays hit, in ray order. Every sample
+    // first gets half the rays asked for; one whose rays mostly meet surfaces (lit by bounces
+    // and through openings, the noisiest) gets the rest of twice the rays asked for.
+    const int firstRays = std::max(1, options.skyRays / 2);
+    const int moreRays = std::max(0, 2 * options.skyRays - firstRays);
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
     std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    std::vector<std::uint16_t> raysOf(count);
     const Sky sky;
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
-        RayBundle bundle;
-        for (std::size_t i = first; i < end; ++i) {
-            const std::uint32_t seed =
-                mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U);
-            const HemisphereTurn turn = hemisphereTurn(seed);
-            const Vec3 nrm = baker.normal[i];
-            const Frame frame = frameAround(nrm);
-            const auto points = baker.lumel(i).points;
-            for (int k = 0; k < n; ++k)
-                bundle.add(points[k % subSamples],
-                           hemisphereDirection(k, n, turn, frame.s, frame.t, nrm), 0,
-                           std::numeric_limits<float>::infinity());
-        }
-        baker.rays->nearest(bundle);
-        traced += static_cast<long long>(bundle.size());
-        std::size_t ray = 0;
-        for (std::size_t i = first; i < end; ++i) {
-            Vec3 sum{};
-            for (int k = 0; k < n; ++k, ++ray) {
-                const Vec3 dir = bundle.direction(ray);
-                const RayHit hit = bundle.hit(ray);
-                if (hit.triangle < 0) {
-                    sum = sum + skyRadiance(sky, dir);
+        std::vector<Vec3> sum(end - first);
+        std::vector<std::vector<std::int32_t>> landed(end - first);
+        std::vector<int> met(end - first, 0);
+        for (int round = 0; round < 2; ++round) {
+            RayBundle bundle;
+            for (std::size_t i = first; i < end; ++i) {
+                const int rays = round == 0                       ? firstRays
+                                 : 2 * met[i - first] > firstRays ? moreRays
+                                                                  : 0;
+                raysOf[i] = static_cast<std::uint16_t>(raysOf[i] * round + rays);
+                if (rays == 0)
                     continue;
-                }
-                const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
-                if (landing.sample < 0)
-                    continue;
-                sum = sum + landing.material->emissive;
-                if (bouncing)
-                    hits[b].push_back(landing.sample);
+                const std::uint32_t seed =
+                    mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U) ^
+                    static_cast<std::uint32_t>(round) * 0x85ebca6bU;
+                const HemisphereTurn turn = hemisphereTurn(seed);
+                const Vec3 nrm = baker.normal[i];
+                const Frame frame = frameAround(nrm);
+                const auto points = baker.lumel(i).points;
+                for (int k = 0; k < rays; ++k)
+                    bundle.add(points[k % subSamples],
+                               hemisphereDirection(k, rays, turn, frame.s, frame.t, nrm), 0,
+                               std::numeric_limits<float>::infinity());
             }
-            gathered[i] = sum * (1.0f / n);
-            if (bouncing)
+            baker.rays->nearest(bundle);
+            traced += static_cast<long long>(bundle.size());
+            std::size_t ray = 0;
+            for (std::size_t i = first; i < end; ++i) {
+                const int rays = round == 0 ? firstRays : raysOf[i] - firstRays;
+                for (int k = 0; k < rays; ++k, ++ray) {
+                    const Vec3 dir = bundle.direction(ray);
+                    const RayHit hit = bundle.hit(ray);
+                    if (hit.triangle < 0) {
+                        sum[i - first] = sum[i - first] + skyRadiance(sky, dir);
+                        continue;
+                    }
+                    ++met[i - first];
+                    const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
+                    if (landing.sample < 0)
+                        continue;
+                    sum[i - first] = sum[i - first] + landing.material->emissive;
+                    if (bouncing)
+                        landed[i - first].push_back(landing.sample);
+                }
+            }
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            gathered[i] = sum[i - first] * (1.0f / raysOf[i]);
+            if (bouncing) {
+                hits[b].insert(hits[b].end(), landed[i - first].begin(), landed[i - first].end());
                 hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
+            }
         }
     });
 
@@ -439,7 +460,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 Vec3 sum{};
                 for (; hit < hitsEnd[i]; ++hit)
                     sum = sum + reflected[hits[b][hit]];
-                light[i] = gathered[i] + sum * (1.0f / n);
+                light[i] = gathered[i] + sum * (1.0f / raysOf[i]);
             }
         });
         settle(light, bounce + 1 == options.bounces);
@@ -469,6 +490,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         std::vector<Vec3>().swap(*done);
     std::vector<std::vector<std::int32_t>>().swap(hits);
     std::vector<std::uint32_t>().swap(hitsEnd);
+    std::vector<std::uint16_t>().swap(raysOf);
     std::vector<std::int32_t>().swap(baker.samples.sampleOf);
     std::vector<float>().swap(brightness);
     baker.rays.reset();

@@ -133,8 +133,22 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         }
     }
     // Each round, every point's two sides move halfway towards their mean, spread over their
-    // lumels by weight; a lumel shared by several points takes the mean of their moves.
-    std::unordered_map<std::size_t, std::pair<Vec3, float>> moves;
+    // lumels by weight; a lumel shared by several points takes the mean of their moves. The
+    // lumels touched are numbered once, in the pairs' order.
+    std::unordered_map<std::size_t, std::uint32_t> number;
+    std::vector<std::size_t> touched;
+    std::vector<std::array<std::uint32_t, 8>> slots(pairs.size());
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+        for (int k = 0; k < 8; ++k) {
+            const std::size_t lumel = k < 4 ? pairs[p].a.lumel[k] : pairs[p].b.lumel[k - 4];
+            const auto [it, added] =
+                number.try_emplace(lumel, static_cast<std::uint32_t>(touched.size()));
+            if (added)
+                touched.push_back(lumel);
+            slots[p][k] = it->second;
+        }
+    std::vector<Vec3> move(touched.size());
+    std::vector<float> movers(touched.size());
     const auto drawn = [&](const Footprint& f) {
         Vec3 sum{};
         for (int k = 0; k < 4; ++k)
@@ -142,27 +156,33 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         return sum;
     };
     for (int round = 0; round < rounds; ++round) {
-        moves.clear();
-        for (const Pair& pair : pairs) {
-            const Vec3 a = drawn(pair.a), b = drawn(pair.b), mean = (a + b) * 0.5f;
-            for (const auto& [f, value] : {std::pair{&pair.a, a}, std::pair{&pair.b, b}}) {
+        std::fill(move.begin(), move.end(), Vec3{});
+        std::fill(movers.begin(), movers.end(), 0.0f);
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            const Vec3 a = drawn(pairs[p].a), b = drawn(pairs[p].b), mean = (a + b) * 0.5f;
+            for (int side = 0; side < 2; ++side) {
+                const Footprint& f = side == 0 ? pairs[p].a : pairs[p].b;
+                const Vec3 off = mean - (side == 0 ? a : b);
                 float norm = 0;
-                for (float w : f->weight)
+                for (float w : f.weight)
                     norm += w * w;
                 if (norm <= 0)
                     continue;
                 for (int k = 0; k < 4; ++k) {
-                    if (f->weight[k] <= 0)
+                    if (f.weight[k] <= 0)
                         continue;
-                    auto& m = moves[f->lumel[k]];
-                    m.first = m.first + (mean - value) * (f->weight[k] / norm);
-                    m.second += 1;
+                    const std::uint32_t slot = slots[p][4 * side + k];
+                    move[slot] = move[slot] + off * (f.weight[k] / norm);
+                    movers[slot] += 1;
                 }
             }
         }
-        for (const auto& [lumel, move] : moves) {
-            const Vec3 v = texels.light[lumel] + move.first * (1 / move.second);
-            texels.light[lumel] = {std::max(v.x, 0.0f), std::max(v.y, 0.0f), std::max(v.z, 0.0f)};
+        for (std::size_t t = 0; t < touched.size(); ++t) {
+            if (movers[t] <= 0)
+                continue;
+            const Vec3 v = texels.light[touched[t]] + move[t] * (1 / movers[t]);
+            texels.light[touched[t]] = {std::max(v.x, 0.0f), std::max(v.y, 0.0f),
+                                        std::max(v.z, 0.0f)};
         }
     }
 }
