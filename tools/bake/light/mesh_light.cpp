@@ -361,11 +361,10 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
     // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
-    // rays side by side; each block keeps the samples its rays hit, in ray order. Every sample
-    // first gets half the rays asked for; one whose rays mostly meet surfaces (lit by bounces
-    // and through openings, the noisiest) gets the rest of twice the rays asked for.
-    const int firstRays = std::max(1, options.skyRays / 2);
-    const int moreRays = std::max(0, 2 * options.skyRays - firstRays);
+    // rays side by side; each block keeps the samples its rays hit, in ray order. A sample
+    // whose rays mostly meet surfaces (lit by bounces and through openings, the noisiest) gets
+    // as many again in a second round.
+    const int firstRays = std::max(1, options.skyRays), moreRays = firstRays;
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
