@@ -374,8 +374,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
         std::vector<Vec3> sum(end - first);
-        std::vector<std::vector<std::int32_t>> landed(end - first);
         std::vector<int> met(end - first, 0);
+        // Each round's samples hit, in ray order, and where each sample's end.
+        std::array<std::vector<std::int32_t>, 2> landed;
+        std::array<std::vector<std::uint32_t>, 2> landedEnd{
+            std::vector<std::uint32_t>(end - first), std::vector<std::uint32_t>(end - first)};
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
             for (std::size_t i = first; i < end; ++i) {
@@ -415,16 +418,21 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                         continue;
                     sum[i - first] = sum[i - first] + landing.material->emissive;
                     if (bouncing)
-                        landed[i - first].push_back(landing.sample);
+                        landed[round].push_back(landing.sample);
                 }
+                landedEnd[round][i - first] = static_cast<std::uint32_t>(landed[round].size());
             }
         }
         for (std::size_t i = first; i < end; ++i) {
             gathered[i] = sum[i - first] * (1.0f / raysOf[i]);
-            if (bouncing) {
-                hits[b].insert(hits[b].end(), landed[i - first].begin(), landed[i - first].end());
-                hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
+            if (!bouncing)
+                continue;
+            for (int round = 0; round < 2; ++round) {
+                const std::uint32_t from = i > first ? landedEnd[round][i - first - 1] : 0;
+                hits[b].insert(hits[b].end(), landed[round].begin() + from,
+                               landed[round].begin() + landedEnd[round][i - first]);
             }
+            hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
         }
     });
 
