@@ -67,7 +67,7 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
                 1)
                 border.push_back({static_cast<int>(t), k});
     }
-    // Border edges by the cells of space they pass through, found a third of a cell apart.
+    // Border edges by the cells of space they pass through, found an eighth of a cell apart.
     const float cell = 4 * charts.lumelSize;
     const auto at = [&](Vec3 p) {
         const auto c = [&](float v) {
@@ -80,17 +80,17 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
     for (std::size_t e = 0; e < border.size(); ++e) {
         const MeshTriangle& tri = triangles[border[e].triangle];
         const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
-        const int steps = static_cast<int>(std::ceil(3 * length(b - a) / cell));
+        const int steps = static_cast<int>(std::ceil(8 * length(b - a) / cell));
+        std::uint64_t last = 0;
         for (int j = 0; j <= steps; ++j) {
-            const Vec3 p = a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f);
-            // Each cell of the 3 x 3 x 3 around, so that a point near a cell's side finds it.
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        auto& list = cells[at(p + Vec3{dx * cell, dy * cell, dz * cell})];
-                        if (list.empty() || list.back() != static_cast<int>(e))
-                            list.push_back(static_cast<int>(e));
-                    }
+            const std::uint64_t key =
+                at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f));
+            if (j > 0 && key == last)
+                continue;
+            last = key;
+            auto& list = cells[key];
+            if (list.empty() || list.back() != static_cast<int>(e))
+                list.push_back(static_cast<int>(e));
         }
     }
     // Points every half lumel along each border edge, paired with the same point on a border
