@@ -83,7 +83,7 @@ struct Baker {
     Vec3 toSun;
 
     // Per sample: kept for the filter and the rays; the rest is made again where needed.
-    std::vector<Vec3> normal, position; // position: the sample's point on its triangle
+    std::vector<Vec3> normal, position; // position: the sample's point, pulled in (pulledIn)
     SampleRescue rescue;
 
     const MeshMaterial* material(int triangle) const {
@@ -498,6 +498,9 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<std::vector<std::int32_t>>().swap(hits);
     std::vector<std::uint32_t>().swap(hitsEnd);
     std::vector<std::uint16_t>().swap(raysOf);
+    std::vector<float>().swap(baker.rescue.lift);
+    std::vector<std::uint8_t>().swap(baker.rescue.state);
+    std::vector<bool>().swap(buried);
     std::vector<std::int32_t>().swap(baker.samples.sampleOf);
     std::vector<float>().swap(brightness);
     baker.rays.reset();
