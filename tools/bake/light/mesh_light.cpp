@@ -364,12 +364,12 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // rays side by side; each block keeps the samples its rays hit, in ray order. A sample
     // whose rays mostly meet surfaces (lit by bounces and through openings, the noisiest) gets
     // as many again in a second round.
-    const int firstRays = std::max(1, options.skyRays), moreRays = firstRays;
+    const int n = std::max(options.skyRays, 1);
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
     std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
-    std::vector<std::uint16_t> raysOf(count);
+    std::vector<std::uint32_t> raysOf(count);
     const Sky sky;
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
@@ -382,10 +382,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
             for (std::size_t i = first; i < end; ++i) {
-                const int rays = round == 0                       ? firstRays
-                                 : 2 * met[i - first] > firstRays ? moreRays
-                                                                  : 0;
-                raysOf[i] = static_cast<std::uint16_t>(raysOf[i] * round + rays);
+                const int rays = round == 0 || 2 * met[i - first] > n ? n : 0;
+                raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);
                 if (rays == 0)
                     continue;
                 const std::uint32_t seed =
@@ -404,7 +402,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
             traced += static_cast<long long>(bundle.size());
             std::size_t ray = 0;
             for (std::size_t i = first; i < end; ++i) {
-                const int rays = round == 0 ? firstRays : raysOf[i] - firstRays;
+                const int rays = round == 0 ? n : static_cast<int>(raysOf[i]) - n;
                 for (int k = 0; k < rays; ++k, ++ray) {
                     const Vec3 dir = bundle.direction(ray);
                     const RayHit hit = bundle.hit(ray);
@@ -497,7 +495,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         std::vector<Vec3>().swap(*done);
     std::vector<std::vector<std::int32_t>>().swap(hits);
     std::vector<std::uint32_t>().swap(hitsEnd);
-    std::vector<std::uint16_t>().swap(raysOf);
+    std::vector<std::uint32_t>().swap(raysOf);
     std::vector<float>().swap(baker.rescue.lift);
     std::vector<std::uint8_t>().swap(baker.rescue.state);
     std::vector<bool>().swap(buried);
