@@ -17,6 +17,7 @@ namespace {
 struct Bake {
     RgbImage image;
     double seconds;
+    LightFigures figures; // of the quickest bake
 };
 
 // The best time of `runs` bakes.
@@ -26,11 +27,15 @@ Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int
     options.threads = threads;
     if (skyRays > 0)
         options.skyRays = skyRays;
-    Bake out{{}, 1e30};
+    Bake out{{}, 1e30, {}};
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        out.image = bakeMeshLightmap(scene, charts, options);
-        out.seconds = std::min(out.seconds, secondsSince(start));
+        LightFigures figures;
+        out.image = bakeMeshLightmap(scene, charts, options, &figures);
+        if (const double seconds = secondsSince(start); seconds < out.seconds) {
+            out.seconds = seconds;
+            out.figures = std::move(figures);
+        }
     }
     return out;
 }
@@ -90,10 +95,11 @@ int main(int argc, char** argv) {
         const auto diff = [&](int lumel) {
             return level(b.image, lumel) - level(converged.image, lumel);
         };
-        double squares = 0, highPass = 0, mean = 0;
+        double squares = 0, highPass = 0, mean = 0, bias = 0;
         for (int lumel : inside) {
             const double d = diff(lumel);
             squares += d * d;
+            bias += d;
             mean += level(b.image, lumel);
             const int x = lumel % charts.width, y = lumel / charts.width;
             double around = 0;
@@ -112,9 +118,12 @@ int main(int argc, char** argv) {
             highPass += (d - around / n) * (d - around / n);
         }
         const double count = static_cast<double>(inside.size());
-        std::printf("%s sky rays: %.2f s, mean level %.1f, difference %.2f, high-pass %.2f\n",
-                    rays ? "256" : "default", b.seconds, mean / count, std::sqrt(squares / count),
-                    std::sqrt(highPass / count));
+        std::printf(
+            "%s sky rays: %.3f s, mean level %.1f, bias %+.2f, difference %.2f, high-pass %.2f\n",
+            rays ? "256" : "default", b.seconds, mean / count, bias / count,
+            std::sqrt(squares / count), std::sqrt(highPass / count));
+        for (const LightFigures::Stage& stage : b.figures.stages)
+            std::printf("  %-14s %6.3f s\n", stage.name.c_str(), stage.seconds);
     }
     return 0;
 }

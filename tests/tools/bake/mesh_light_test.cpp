@@ -284,8 +284,8 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
     EXPECT_GT(brightnessAt(lit, {0, 0, 0}, up), brightnessAt(lit, {45, 0, 45}, up));
 }
 
-// A room lit through a window gets about twice the sky rays asked for, most of its samples'
-// rays meeting its walls; a ground with two boxes few more than asked for.
+// A room lit through a window gets about half as many sky rays again as asked for, most of its
+// samples' rays meeting its walls; a ground with two boxes few more than asked for.
 TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
     const auto skyRays = [](ImportedScene scene) {
         LightFigures figures;
@@ -300,8 +300,8 @@ TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
     room.materials.resize(1);
     addRoom(room, true);
     const int asked = MeshLightOptions{}.skyRays;
-    EXPECT_GT(skyRays(room), 1.5 * asked);
-    EXPECT_LT(skyRays(twoBoxes()), 1.25 * asked);
+    EXPECT_GT(skyRays(room), 1.35 * asked);
+    EXPECT_LT(skyRays(twoBoxes()), 1.125 * asked);
 }
 
 TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
@@ -344,11 +344,11 @@ TEST(MeshLight, FiguresCountTheRaysOfEachStage) {
         seconds += stage.seconds;
         EXPECT_GE(stage.seconds, 0) << stage.name;
     }
-    // Eight sky rays from each sample, eight more from those whose rays mostly meet surfaces:
+    // Eight sky rays from each sample, four more from those whose rays mostly meet surfaces:
     // out of doors, few.
-    EXPECT_EQ(rays["sky"] % 8, 0);
+    EXPECT_EQ(rays["sky"] % 4, 0);
     EXPECT_GT(rays["sky"], samples * 8);
-    EXPECT_LT(rays["sky"], samples * 10);
+    EXPECT_LT(rays["sky"], samples * 9);
     // Four shadow rays from each sample that faces the sun: the ground and the sunlit sides.
     EXPECT_EQ(rays["sun"] % 4, 0);
     EXPECT_GT(rays["sun"], samples * 4 / 3);

@@ -363,7 +363,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
     // rays side by side; each block keeps the samples its rays hit, in ray order. A sample
     // whose rays mostly meet surfaces (lit by bounces and through openings, the noisiest) gets
-    // as many again in a second round.
+    // half as many again in a second round.
     const int n = std::max(options.skyRays, 1);
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
@@ -382,7 +382,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
             for (std::size_t i = first; i < end; ++i) {
-                const int rays = round == 0 || 2 * met[i - first] > n ? n : 0;
+                const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
                 raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);
                 if (rays == 0)
                     continue;
