@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         const auto diff = [&](int lumel) {
             return level(b.image, lumel) - level(converged.image, lumel);
         };
-        double squares = 0, highPass = 0, mean = 0, bias = 0;
+        double squares = 0, highPass = 0, mean = 0, bias = 0, edgeSquares = 0;
+        int edges = 0; // lumels with a neighbour outside their chart
         for (int lumel : inside) {
             const double d = diff(lumel);
             squares += d * d;
@@ -116,12 +117,19 @@ int main(int argc, char** argv) {
                     }
                 }
             highPass += (d - around / n) * (d - around / n);
+            if (n < 9) {
+                edgeSquares += d * d;
+                ++edges;
+            }
         }
         const double count = static_cast<double>(inside.size());
         std::printf(
             "%s sky rays: %.3f s, mean level %.1f, bias %+.2f, difference %.2f, high-pass %.2f\n",
             rays ? "256" : "default", b.seconds, mean / count, bias / count,
             std::sqrt(squares / count), std::sqrt(highPass / count));
+        std::printf("  difference at chart edges %.2f (%d lumels), elsewhere %.2f\n",
+                    std::sqrt(edgeSquares / std::max(edges, 1)), edges,
+                    std::sqrt((squares - edgeSquares) / std::max(count - edges, 1.0)));
         for (const LightFigures::Stage& stage : b.figures.stages)
             std::printf("  %-14s %6.3f s\n", stage.name.c_str(), stage.seconds);
     }
