@@ -28,8 +28,9 @@ Baked bake(ImportedScene scene, MeshLightOptions options = {}, LightFigures* fig
     return out;
 }
 
-// Mean of the stored r, g, b at a point of a surface facing `facing`.
-float brightnessAt(const Baked& b, Vec3 point, Vec3 facing) {
+// Mean of the r, g, b at a point of a surface facing `facing`: of the lumel there, or drawn
+// as the viewer draws it, between the four lumels around.
+float brightnessAt(const Baked& b, Vec3 point, Vec3 facing, bool drawn = false) {
     for (std::size_t t = 0; t < b.scene.triangles.size(); ++t) {
         const MeshTriangle& tri = b.scene.triangles[t];
         Vec3 n = normalize(cross(tri.p[2] - tri.p[0], tri.p[1] - tri.p[0]));
@@ -43,12 +44,22 @@ float brightnessAt(const Baked& b, Vec3 point, Vec3 facing) {
         if (b1 < 0 || b2 < 0 || b1 + b2 > 1)
             continue;
         const auto& uv = b.charts.uv[t];
-        int x = static_cast<int>((uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) *
-                                 b.charts.width);
-        int y = static_cast<int>((uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) *
-                                 b.charts.height);
-        const std::uint8_t* p = &b.image.rgb[3 * (static_cast<std::size_t>(y) * b.image.width + x)];
-        return (p[0] + p[1] + p[2]) / 3.0f;
+        const float u = (uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) *
+                        b.charts.width,
+                    v = (uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) *
+                        b.charts.height;
+        const auto level = [&](int x, int y) {
+            const std::uint8_t* p =
+                &b.image.rgb[3 * (static_cast<std::size_t>(y) * b.image.width + x)];
+            return (p[0] + p[1] + p[2]) / 3.0f;
+        };
+        if (!drawn)
+            return level(static_cast<int>(u), static_cast<int>(v));
+        const int x = static_cast<int>(std::floor(u - 0.5f)),
+                  y = static_cast<int>(std::floor(v - 0.5f));
+        const float fx = u - 0.5f - x, fy = v - 0.5f - y;
+        return (level(x, y) * (1 - fx) + level(x + 1, y) * fx) * (1 - fy) +
+               (level(x, y + 1) * (1 - fx) + level(x + 1, y + 1) * fx) * fy;
     }
     ADD_FAILURE() << "no surface at " << point.x << "," << point.y << "," << point.z;
     return 0;
@@ -146,6 +157,88 @@ TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
     EXPECT_LT(drawn, 1.25f * 255) << "and not far past it";
 }
 
+// A ground with a copy of part of it laid a little over it, closer than a lumel: the ground
+// beneath is drawn where the two fight, and must look the same as the copy.
+TEST(MeshLight, ASurfaceJustUnderACopyOfItIsLitLikeTheCopy) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
+    addRect(scene.triangles, {-50, 0.1f, -50}, {100, 0, 0}, {0, 0, 100}, up);
+    const Baked b = bake(scene);
+    for (const Vec3 at : {Vec3{0, 0, 0}, Vec3{30, 0, -20}, Vec3{-45, 0, 45}}) {
+        const float under = brightnessAt(b, at, up);
+        const float copy = brightnessAt(b, at + Vec3{0, 0.1f, 0}, up);
+        EXPECT_GT(under, 0.9f * copy) << at.x << "," << at.z << ": " << under << " under " << copy;
+    }
+}
+
+// A wall thinner than a lumel standing on the ground across the sun: the ground's lumels
+// whose centres lie beside its shaded side keep the shadow, though a quarter of their square
+// reaches under the wall and past it. Nothing reflects, so that the sky, the same on both
+// sides, is all the shaded side gets.
+TEST(MeshLight, AThinWallLetsNoSunThrough) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    scene.materials[0].albedo = {0, 0, 0};
+    auto& t = scene.triangles;
+    addRect(t, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up); // triangles 0 and 1
+    // Along u, its shaded side facing s (the default sun comes from -x, -z), 0.2 thick, askew
+    // to the lumels.
+    const Vec3 u = normalize({1, 0, -0.6f}), s = normalize({0.6f, 0, 1}), height{0, 40, 0};
+    const Vec3 a = u * -100, length = u * 200, thick = s * 0.2f;
+    addRect(t, a - s * 0.1f, length, height, -s);
+    addRect(t, a + s * 0.1f, length, height, s);
+    addRect(t, a - s * 0.1f + height, length, thick, up);
+    addRect(t, a - s * 0.1f, thick, height, -u);
+    addRect(t, a - s * 0.1f + length, thick, height, u);
+    const Baked b = bake(scene);
+    const float sunlit = brightnessAt(b, s * -10, up);
+    float away = 0;
+    for (float along = -50; along <= 50; along += 1.3f)
+        away = std::max(away, brightnessAt(b, u * along + s * 10, up));
+    EXPECT_GT(sunlit, away + 60) << "the shadow";
+    float beside = 0;
+    int lumels = 0;
+    for (const LumelSample& sample : sampleLumels(b.charts, 1).samples) {
+        const MeshTriangle& g = b.scene.triangles[sample.triangle];
+        const Vec3 centre = g.p[0] + (g.p[1] - g.p[0]) * sample.b1 + (g.p[2] - g.p[0]) * sample.b2;
+        const float off = dot(centre, s), along = dot(centre, u);
+        if (sample.triangle > 1 || off < 0.2f || off > 0.6f || std::fabs(along) > 50)
+            continue;
+        const std::uint8_t* p = &b.image.rgb[3 * static_cast<std::size_t>(sample.lumel)];
+        beside = std::max(beside, (p[0] + p[1] + p[2]) / 3.0f);
+        ++lumels;
+    }
+    EXPECT_GT(lumels, 5);
+    EXPECT_LT(beside, away + 2) << "beside the wall " << beside << ", in its shadow " << away;
+}
+
+// A ground of two charts meeting along x = 40 (the second in two halves, so that no edge is
+// shared whole), under the shadow of a tower whose edges cross that line: the light drawn on
+// the two sides of the line agrees, the shadow's edges running on without a step.
+TEST(MeshLight, AShadowRunsAcrossAChartBorderWithoutAStep) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    auto& t = scene.triangles;
+    addRect(t, {-40, 0, -60}, {80, 0, 0}, {0, 0, 120}, up);
+    addRect(t, {40, 0, -60}, {60, 0, 0}, {0, 0, 60}, up);
+    addRect(t, {40, 0, 0}, {60, 0, 0}, {0, 0, 60}, up);
+    addBox(t, {12, 0, -38}, {22, 60, -28});
+    const Baked b = bake(scene);
+    ASSERT_NE(b.charts.chart[0], b.charts.chart[2]);
+    ASSERT_NE(b.charts.chart[0], b.charts.chart[4]);
+    float step = 0, darkest = 255, brightest = 0;
+    for (float z = -50; z <= 50; z += 0.25f) {
+        const float left = brightnessAt(b, {39.99f, 0, z}, up, true);
+        const float right = brightnessAt(b, {40.01f, 0, z}, up, true);
+        step = std::max(step, std::fabs(left - right));
+        darkest = std::min(darkest, left);
+        brightest = std::max(brightest, left);
+    }
+    EXPECT_GT(brightest, darkest + 60) << "the shadow crosses the border";
+    EXPECT_LT(step, 4) << "a step of " << step << " between the charts";
+}
+
 TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {
     ImportedScene room;
     room.materials.resize(2);
@@ -192,6 +285,26 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
     EXPECT_GT(brightnessAt(lit, {0, 0, 0}, up), brightnessAt(lit, {45, 0, 45}, up));
 }
 
+// A room lit through a window gets about half as many sky rays again as asked for, most of its
+// samples' rays meeting its walls; a ground with two boxes few more than asked for.
+TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
+    const auto skyRays = [](ImportedScene scene) {
+        LightFigures figures;
+        const Baked baked = bake(std::move(scene), {}, &figures);
+        long long rays = 0;
+        for (const LightFigures::Stage& stage : figures.stages)
+            if (stage.name == "sky")
+                rays += stage.rays;
+        return static_cast<double>(rays) / sampleLumels(baked.charts, 1).samples.size();
+    };
+    ImportedScene room;
+    room.materials.resize(1);
+    addRoom(room, true);
+    const int asked = MeshLightOptions{}.skyRays;
+    EXPECT_GT(skyRays(room), 1.35 * asked);
+    EXPECT_LT(skyRays(twoBoxes()), 1.125 * asked);
+}
+
 TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
     ImportedScene scene = twoBoxes();
     addRoom(scene, true);
@@ -229,7 +342,11 @@ TEST(MeshLight, FiguresCountTheRaysOfEachStage) {
         seconds += stage.seconds;
         EXPECT_GE(stage.seconds, 0) << stage.name;
     }
-    EXPECT_EQ(rays["sky"], samples * 8);
+    // Eight sky rays from each sample, four more from those whose rays mostly meet surfaces:
+    // out of doors, few.
+    EXPECT_EQ(rays["sky"] % 4, 0);
+    EXPECT_GT(rays["sky"], samples * 8);
+    EXPECT_LT(rays["sky"], samples * 9);
     // Four shadow rays from each sample that faces the sun: the ground and the sunlit sides.
     EXPECT_EQ(rays["sun"] % 4, 0);
     EXPECT_GT(rays["sun"], samples * 4 / 3);

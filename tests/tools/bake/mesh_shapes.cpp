@@ -129,3 +129,21 @@ std::vector<MeshTriangle> strip(float length, float width, int n) {
     }
     return out;
 }
+
+std::vector<MeshTriangle> roomWithDoorAndWindow() {
+    std::vector<MeshTriangle> t;
+    addRect(t, {-6, 0, -7}, {20, 0, 0}, {0, 0, 20}, {0, 1, 0});
+    // The -x wall around a window at y 1..2.2, z 2..4.
+    addBox(t, {-0.2f, 0, -0.2f}, {0, 1, 6.2f});
+    addBox(t, {-0.2f, 2.2f, -0.2f}, {0, 3, 6.2f});
+    addBox(t, {-0.2f, 1, -0.2f}, {0, 2.2f, 2});
+    addBox(t, {-0.2f, 1, 4}, {0, 2.2f, 6.2f});
+    // The -z wall around a door at x 3..4.2, up to 2.1.
+    addBox(t, {0, 0, -0.2f}, {3, 3, 0});
+    addBox(t, {4.2f, 0, -0.2f}, {8, 3, 0});
+    addBox(t, {3, 2.1f, -0.2f}, {4.2f, 3, 0});
+    addBox(t, {8, 0, -0.2f}, {8.2f, 3, 6.2f});
+    addBox(t, {0, 0, 6}, {8, 3, 6.2f});
+    addBox(t, {-0.2f, 3, -0.2f}, {8.2f, 3.2f, 6.2f});
+    return t;
+}

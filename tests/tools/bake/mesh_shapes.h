@@ -20,3 +20,6 @@ std::vector<MeshTriangle> sphere(Vec3 centre, float radius, int levels);
 std::vector<MeshTriangle> grid(int n, float size, float roughness = 0, float height = 0);
 // A strip length long, width wide, of n quads along x, facing up.
 std::vector<MeshTriangle> strip(float length, float width, int n);
+// A room of 8 x 3 x 6 with walls and a roof 0.2 thick, a door in its -z wall and a window in
+// its -x wall, on a ground of 20 x 20; the inside spans x 0..8, y 0..3, z 0..6.
+std::vector<MeshTriangle> roomWithDoorAndWindow();

@@ -3,13 +3,15 @@
 #include "tools/bake/charts/chart_grow.h"
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/core/timing.h"
-#include "tools/bake/light/chart_filter.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
+#include "tools/bake/light/indirect_filter.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
+#include "tools/bake/light/sample_rescue.h"
+#include "tools/bake/light/seam_stitch.h"
 #include "tools/bake/model/sky.h"
 
 #include <algorithm>
@@ -26,6 +28,10 @@ namespace {
 
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
+// Indirect light is smoothed over this many lumels around each sample.
+constexpr float indirectRadius = 5;
+// Lumels, how far a sample's probes look for the backs of surfaces around it.
+constexpr float rescueReach = 2;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
@@ -72,9 +78,9 @@ struct Baker {
     float offset = 0; // sample points sit this far in front of their surface
     Vec3 toSun;
 
-    // Per sample: kept for the filter and the hits; the rest is made again where needed.
-    std::vector<Vec3> normal;
-    std::vector<int> chartOf;
+    // Per sample: kept for the filter and the rays; the rest is made again where needed.
+    std::vector<Vec3> normal, position; // position: the sample's point, pulled in (pulledIn)
+    SampleRescue rescue;
 
     const MeshMaterial* material(int triangle) const {
         int m = scene.triangles[triangle].material;
@@ -90,22 +96,22 @@ struct Baker {
     void prepare(std::size_t i) {
         const LumelSample& s = samples.samples[i];
         normal[i] = normalize(frontNormal(scene.triangles[s.triangle]));
-        chartOf[i] = charts.chart[s.triangle];
     }
 
-    // A sample's shading normal and its points in front of the surface.
-    struct Lumel {
-        Vec3 shading;
-        std::array<Vec3, subSamples> points;
-    };
-    Lumel lumel(std::size_t i) const {
-        Lumel out;
+    // A point of a triangle moved a little towards its middle, off the edges' neighbours.
+    Vec3 pulledIn(const MeshTriangle& tri, float b1, float b2) const {
+        const Vec3 p = pointAt(tri, b1, b2);
+        const Vec3 towards = (tri.p[0] + tri.p[1] + tri.p[2]) * (1.0f / 3) - p;
+        const float distance = length(towards);
+        const float step = std::min(0.02f * distance, 0.05f * charts.lumelSize);
+        return distance > 0 ? p + towards * (step / distance) : p;
+    }
+
+    // A lumel's four points on its triangle, a quarter of its square from its sample.
+    std::array<Vec3, subSamples> corners(std::size_t i) const {
+        std::array<Vec3, subSamples> out;
         const LumelSample& s = samples.samples[i];
         const MeshTriangle& tri = scene.triangles[s.triangle];
-        const Vec3 n = normal[i];
-        const float b0 = 1 - s.b1 - s.b2;
-        Vec3 smooth = normalize(tri.n[0] * b0 + tri.n[1] * s.b1 + tri.n[2] * s.b2);
-        out.shading = dot(smooth, n) > 0.2f ? smooth : n;
         // The lumel's square in the triangle's barycentric weights, kept on the triangle.
         Vec2 f[3];
         for (int k = 0; k < 3; ++k)
@@ -128,11 +134,29 @@ struct Baker {
                     b1 /= sum;
                     b2 /= sum;
                 }
-                b1 = b1 * 0.98f + 0.02f / 3;
-                b2 = b2 * 0.98f + 0.02f / 3;
             }
-            out.points[k] = pointAt(tri, b1, b2) + n * offset;
+            out[k] = pulledIn(tri, b1, b2);
         }
+        return out;
+    }
+
+    // A sample's shading normal and its points in front of the surface, as rescued.
+    struct Lumel {
+        Vec3 shading;
+        std::array<Vec3, subSamples> points;
+    };
+    Lumel lumel(std::size_t i) const {
+        Lumel out;
+        const LumelSample& s = samples.samples[i];
+        const MeshTriangle& tri = scene.triangles[s.triangle];
+        const Vec3 n = normal[i];
+        const float b0 = 1 - s.b1 - s.b2;
+        Vec3 smooth = normalize(tri.n[0] * b0 + tri.n[1] * s.b1 + tri.n[2] * s.b2);
+        out.shading = dot(smooth, n) > 0.2f ? smooth : n;
+        out.points = corners(i);
+        const Vec3 up = n * (offset + rescue.lift[i]);
+        for (int k = 0; k < subSamples; ++k)
+            out.points[k] = (rescue.state[i] & (1 << k) ? position[i] : out.points[k]) + up;
         return out;
     }
 
@@ -280,7 +304,6 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     });
 
     baker.normal.resize(count);
-    baker.chartOf.resize(count);
     constexpr std::size_t block = 256;
     const std::size_t blocks = (count + block - 1) / block;
     auto blockEnd = [&](std::size_t b) { return std::min(count, (b + 1) * block); };
@@ -299,71 +322,130 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         counted.rays += traced;
     };
     stage("lumels", eachSample([&](std::size_t i) { baker.prepare(i); }));
+    std::unique_ptr<IndirectFilter> filter;
+    timed("filter grid", [&] {
+        baker.position.resize(count);
+        parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+                        const LumelSample& s = baker.samples.samples[i];
+                        baker.position[i] = baker.pulledIn(scene.triangles[s.triangle], s.b1, s.b2);
+                    }));
+        filter = std::make_unique<IndirectFilter>(baker.position, baker.normal,
+                                                  indirectRadius * charts.lumelSize, threads);
+    });
+    baker.rescue.lift.resize(count);
+    baker.rescue.state.resize(count);
+    const RescueScene rescuing{scene,
+                               *baker.rays,
+                               baker.targets,
+                               baker.position,
+                               baker.normal,
+                               baker.offset,
+                               rescueReach * charts.lumelSize,
+                               [&](std::size_t i) { return baker.corners(i); }};
+    stage("rescue", [&](std::size_t b) {
+        traced += rescueSamples(rescuing, b * block, blockEnd(b), baker.rescue);
+    });
+    // The buried samples' light comes from the free ones around them.
+    std::vector<bool> buried(count);
+    for (std::size_t i = 0; i < count; ++i)
+        buried[i] = baker.rescue.state[i] & sampleBuried;
 
     std::vector<Vec3> direct(count);
     stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
-    // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's n
-    // rays side by side; each block keeps the samples its rays hit, in ray order.
+    // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
+    // rays side by side; each block keeps the samples its rays hit, in ray order. A sample
+    // whose rays mostly meet surfaces (lit by bounces and through openings, the noisiest) gets
+    // half as many again in a second round.
     const int n = std::max(options.skyRays, 1);
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
     std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    std::vector<std::uint32_t> raysOf(count);
     const Sky sky;
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
-        RayBundle bundle;
-        for (std::size_t i = first; i < end; ++i) {
-            const std::uint32_t seed =
-                mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U);
-            const HemisphereTurn turn = hemisphereTurn(seed);
-            const Vec3 nrm = baker.normal[i];
-            const Frame frame = frameAround(nrm);
-            const auto points = baker.lumel(i).points;
-            for (int k = 0; k < n; ++k)
-                bundle.add(points[k % subSamples],
-                           hemisphereDirection(k, n, turn, frame.s, frame.t, nrm), 0,
-                           std::numeric_limits<float>::infinity());
-        }
-        baker.rays->nearest(bundle);
-        traced += static_cast<long long>(bundle.size());
-        std::size_t ray = 0;
-        for (std::size_t i = first; i < end; ++i) {
-            Vec3 sum{};
-            for (int k = 0; k < n; ++k, ++ray) {
-                const Vec3 dir = bundle.direction(ray);
-                const RayHit hit = bundle.hit(ray);
-                if (hit.triangle < 0) {
-                    sum = sum + skyRadiance(sky, dir);
+        std::vector<Vec3> sum(end - first);
+        std::vector<int> met(end - first, 0);
+        // Each round's samples hit, in ray order, and where each sample's end.
+        std::array<std::vector<std::int32_t>, 2> landed;
+        std::array<std::vector<std::uint32_t>, 2> landedEnd{
+            std::vector<std::uint32_t>(end - first), std::vector<std::uint32_t>(end - first)};
+        for (int round = 0; round < 2; ++round) {
+            RayBundle bundle;
+            for (std::size_t i = first; i < end; ++i) {
+                const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
+                raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);
+                if (rays == 0)
                     continue;
-                }
-                const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
-                if (landing.sample < 0)
-                    continue;
-                sum = sum + landing.material->emissive;
-                if (bouncing)
-                    hits[b].push_back(landing.sample);
+                const std::uint32_t seed =
+                    mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U) ^
+                    static_cast<std::uint32_t>(round) * 0x85ebca6bU;
+                const HemisphereTurn turn = hemisphereTurn(seed);
+                const Vec3 nrm = baker.normal[i];
+                const Frame frame = frameAround(nrm);
+                const auto points = baker.lumel(i).points;
+                for (int k = 0; k < rays; ++k)
+                    bundle.add(points[k % subSamples],
+                               hemisphereDirection(k, rays, turn, frame.s, frame.t, nrm), 0,
+                               std::numeric_limits<float>::infinity());
             }
-            gathered[i] = sum * (1.0f / n);
-            if (bouncing)
-                hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
+            baker.rays->nearest(bundle);
+            traced += static_cast<long long>(bundle.size());
+            std::size_t ray = 0;
+            for (std::size_t i = first; i < end; ++i) {
+                const int rays = round == 0 ? n : static_cast<int>(raysOf[i]) - n;
+                for (int k = 0; k < rays; ++k, ++ray) {
+                    const Vec3 dir = bundle.direction(ray);
+                    const RayHit hit = bundle.hit(ray);
+                    if (hit.triangle < 0) {
+                        sum[i - first] = sum[i - first] + skyRadiance(sky, dir);
+                        continue;
+                    }
+                    ++met[i - first];
+                    const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
+                    if (landing.sample < 0)
+                        continue;
+                    sum[i - first] = sum[i - first] + landing.material->emissive;
+                    if (bouncing)
+                        landed[round].push_back(landing.sample);
+                }
+                landedEnd[round][i - first] = static_cast<std::uint32_t>(landed[round].size());
+            }
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            gathered[i] = sum[i - first] * (1.0f / raysOf[i]);
+            if (!bouncing)
+                continue;
+            for (int round = 0; round < 2; ++round) {
+                const std::uint32_t from = i > first ? landedEnd[round][i - first - 1] : 0;
+                hits[b].insert(hits[b].end(), landed[round].begin() + from,
+                               landed[round].begin() + landedEnd[round][i - first]);
+            }
+            hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
         }
     });
 
-    // Two buffers take turns: a bounce's reflected light in `spare` makes the unfiltered
-    // indirect light in `light`, which the filter smooths into `spare`, added to the direct.
+    // Two buffers take turns: a bounce's reflected light in `spare` makes the indirect light
+    // in `light`, added to the direct. Only the last is filtered (into `spare`): a bounce
+    // averages the light of its hits, noise and all.
     std::vector<Vec3> light(count), spare(count);
-    auto settle = [&](const std::vector<Vec3>& indirect) {
-        timed("filter", [&] {
-            filterWithinCharts(indirect, spare, baker.samples, baker.chartOf, baker.normal,
-                               charts.width, charts.height, threads);
+    auto settle = [&](const std::vector<Vec3>& indirect, bool last) {
+        auto add = [&](const std::vector<Vec3>& in) {
             parallelFor(blocks, threads,
-                        eachSample([&](std::size_t i) { light[i] = direct[i] + spare[i]; }));
+                        eachSample([&](std::size_t i) { light[i] = direct[i] + in[i]; }));
+            filter->fill(light, buried, threads);
+        };
+        if (!last)
+            return add(indirect);
+        timed("filter", [&] {
+            filter->apply(indirect, spare, threads);
+            add(spare);
         });
     };
-    settle(gathered);
+    settle(gathered, options.bounces <= 0);
     for (int bounce = 0; bounce < options.bounces; ++bounce) {
         std::vector<Vec3>& reflected = spare;
         parallelFor(blocks, threads, eachSample([&](std::size_t i) {
@@ -377,10 +459,10 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 Vec3 sum{};
                 for (; hit < hitsEnd[i]; ++hit)
                     sum = sum + reflected[hits[b][hit]];
-                light[i] = gathered[i] + sum * (1.0f / n);
+                light[i] = gathered[i] + sum * (1.0f / raysOf[i]);
             }
         });
-        settle(light);
+        settle(light, bounce + 1 == options.bounces);
     }
 
     // Exposure from the lit surfaces, emitters left out.
@@ -396,11 +478,15 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
-    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal})
+    filter.reset();
+    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal, &baker.position})
         std::vector<Vec3>().swap(*done);
     std::vector<std::vector<std::int32_t>>().swap(hits);
     std::vector<std::uint32_t>().swap(hitsEnd);
-    std::vector<int>().swap(baker.chartOf);
+    std::vector<std::uint32_t>().swap(raysOf);
+    std::vector<float>().swap(baker.rescue.lift);
+    std::vector<std::uint8_t>().swap(baker.rescue.state);
+    std::vector<bool>().swap(buried);
     std::vector<std::int32_t>().swap(baker.samples.sampleOf);
     std::vector<float>().swap(brightness);
     baker.rays.reset();
@@ -429,6 +515,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     atlas.lumelSize = charts.lumelSize;
     atlas.charts = charts.rects;
     dilateCharts(texels, atlas, threads);
+    stitchSeams(texels, scene.triangles, charts);
     fillUnused(texels, threads);
     RgbImage image;
     image.width = charts.width;
