@@ -24,14 +24,14 @@ struct Bake {
 Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int threads,
           int runs = 3) {
     MeshLightOptions options;
-    options.threads = threads;
+    const BakeContext context(threads);
     if (skyRays > 0)
         options.skyRays = skyRays;
     Bake out{{}, 1e30, {}};
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         LightFigures figures;
-        out.image = bakeMeshLightmap(scene, charts, options, &figures);
+        out.image = bakeMeshLightmap(scene, charts, options, context, &figures);
         if (const double seconds = secondsSince(start); seconds < out.seconds) {
             out.seconds = seconds;
             out.figures = std::move(figures);
