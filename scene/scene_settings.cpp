@@ -1,12 +1,12 @@
 #include "scene/scene_settings.h"
 
 #include "platform/system.h"
+#include "scene/file_start.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <span>
 
 namespace {
@@ -112,11 +112,9 @@ SceneSettingsRead readSceneSettings(const std::string& folder) {
     const std::string path = joinPath(folder, sceneSettingsFile);
     if (!fileExists(path))
         return {};
-    std::ifstream file(path, std::ios::binary);
-    std::string text(maxSettingsBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad() || (!file && !file.eof()))
+    FileStart file = readFileStart(path, maxSettingsBytes);
+    if (file.error)
         return {{}, {path + ": cannot be read"}};
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    return parseSceneSettings(text, path);
+    file.text.resize(std::min(file.text.size(), maxSettingsBytes));
+    return parseSceneSettings(file.text, path);
 }
