@@ -1,12 +1,11 @@
 #include "tools/bake/commands/import_command.h"
+#include "tools/bake/commands/bake_failure.h"
 #include "tools/bake/commands/bench_print.h"
 #include "tools/bake/core/file_path.h"
 #include "tools/bake/core/parallel.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <new>
-#include <system_error>
 
 namespace {
 
@@ -74,12 +73,6 @@ int runImport(const ImportCommand& command, int threads) {
     const std::string out = command.out.empty() ? defaultSceneFolder(command.model) : command.out;
     const bool write = !command.bench || !command.out.empty();
     BakeLog log;
-    const auto outOfMemory = [&](const std::string& cause) {
-        log.finish();
-        std::fprintf(stderr, "quor-bake: out of memory while %s (%s)%s\n", log.stage().c_str(),
-                     command.model.c_str(), cause.c_str());
-        return 1;
-    };
     try {
         // Before the bake, not after it.
         const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
@@ -111,17 +104,11 @@ int runImport(const ImportCommand& command, int threads) {
         if (command.compare)
             std::printf("%d threads: %.2f times as fast as 1 thread\n", threadCount(threads),
                         oneThread / bake.timings.total());
-    } catch (const std::bad_alloc&) {
-        return outOfMemory("");
-    } catch (const std::system_error& e) {
-        // A thread that could not be started.
-        if (e.code() == std::errc::resource_unavailable_try_again)
-            return outOfMemory(": " + e.code().message());
-        std::fprintf(stderr, "quor-bake: %s\n", e.what());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quor-bake: %s\n", e.what());
-        return 1;
+    } catch (...) {
+        return bakeFailed([&] {
+            log.finish();
+            return log.stage() + " (" + command.model + ")";
+        });
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 // quor-bake: writes the viewer's ten scene data files, or a scene folder from a model file.
+#include "tools/bake/commands/bake_failure.h"
 #include "tools/bake/commands/bench_print.h"
 #include "tools/bake/commands/command_line.h"
 #include "tools/bake/commands/import_command.h"
@@ -11,10 +12,7 @@
 #include "tools/bake/sources/import/model_import.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -93,20 +91,11 @@ int main(int argc, char** argv) {
         }
         if (!icons.empty())
             writeIcons(baked, icons);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "quor-bake: out of memory while %s (scale %d, %s)\n", stage,
-                     options.scale, out.c_str());
-        return 1;
-    } catch (const std::system_error& e) {
-        if (e.code() == std::errc::resource_unavailable_try_again)
-            std::fprintf(stderr, "quor-bake: out of memory while %s (scale %d, %s): %s\n", stage,
-                         options.scale, out.c_str(), e.code().message().c_str());
-        else
-            std::fprintf(stderr, "quor-bake: %s\n", e.what());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quor-bake: %s\n", e.what());
-        return 1;
+    } catch (...) {
+        return bakeFailed([&] {
+            return std::string(stage) + " (scale " + std::to_string(options.scale) + ", " + out +
+                   ")";
+        });
     }
     return 0;
 }
