@@ -1,7 +1,9 @@
 // Prints how far the default bake of a room lit through a door and a window is from a
-// converged one (1024 sky rays), next to a bake of 256 sky rays, and how long each took.
+// converged one (8192 sky rays, the indirect light unfiltered, so that the filter's own
+// errors show), next to a bake of 256 sky rays, and how long each took.
 // light_noise_bench [threads] [converged.rgb]: with a file, the converged bake is read from it
-// when it exists (one made by another build, say) and written to it when not.
+// when it exists (one made by another build, say) and written to it when not. The converged
+// bake runs on all threads.
 #include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/mesh_light.h"
@@ -22,8 +24,9 @@ struct Bake {
 
 // The best time of `runs` bakes.
 Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int threads,
-          int runs = 3) {
+          int runs = 3, bool filter = true) {
     MeshLightOptions options;
+    options.filter = filter;
     const BakeContext context(threads);
     if (skyRays > 0)
         options.skyRays = skyRays;
@@ -39,6 +42,8 @@ Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int
     }
     return out;
 }
+
+constexpr int convergedRays = 8192;
 
 } // namespace
 
@@ -71,10 +76,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: not a converged bake of this room\n", argv[2]);
             return 1;
         }
-        std::printf("converged (1024 sky rays): read from %s\n", argv[2]);
+        std::printf("converged (%d sky rays): read from %s\n", convergedRays, argv[2]);
     } else {
-        converged = bake(scene, charts, 1024, threads, 1);
-        std::printf("converged (1024 sky rays): %.2f s\n", converged.seconds);
+        converged = bake(scene, charts, convergedRays, 0, 1, false);
+        std::printf("converged (%d sky rays): %.2f s\n", convergedRays, converged.seconds);
         if (argc > 2)
             if (std::FILE* out = std::fopen(argv[2], "wb")) {
                 std::fwrite(converged.image.rgb.data(), 1, converged.image.rgb.size(), out);
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
         const auto diff = [&](int lumel) {
             return level(b.image, lumel) - level(converged.image, lumel);
         };
-        double squares = 0, highPass = 0, mean = 0, bias = 0, edgeSquares = 0;
+        double squares = 0, highPass = 0, mean = 0, bias = 0, edgeSquares = 0, edgeBias = 0;
         int edges = 0; // lumels with a neighbour outside their chart
         for (int lumel : inside) {
             const double d = diff(lumel);
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
             highPass += (d - around / n) * (d - around / n);
             if (n < 9) {
                 edgeSquares += d * d;
+                edgeBias += d;
                 ++edges;
             }
         }
@@ -127,9 +133,9 @@ int main(int argc, char** argv) {
             "%s sky rays: %.3f s, mean level %.1f, bias %+.2f, difference %.2f, high-pass %.2f\n",
             rays ? "256" : "default", b.seconds, mean / count, bias / count,
             std::sqrt(squares / count), std::sqrt(highPass / count));
-        std::printf("  difference at chart edges %.2f (%d lumels), elsewhere %.2f\n",
-                    std::sqrt(edgeSquares / std::max(edges, 1)), edges,
-                    std::sqrt((squares - edgeSquares) / std::max(count - edges, 1.0)));
+        std::printf("  difference at chart edges %.2f (bias %+.2f, %d lumels), elsewhere %.2f\n",
+                    std::sqrt(edgeSquares / std::max(edges, 1)), edgeBias / std::max(edges, 1),
+                    edges, std::sqrt((squares - edgeSquares) / std::max(count - edges, 1.0)));
         for (const LightFigures::Stage& stage : b.figures.stages)
             std::printf("  %-14s %6.3f s\n", stage.name.c_str(), stage.seconds);
     }

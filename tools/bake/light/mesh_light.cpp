@@ -28,8 +28,6 @@ namespace {
 
 // Lumels are sampled at four points of their square, for shadow edges and sky rays alike.
 constexpr int subSamples = 4;
-// Indirect light is smoothed over this many lumels around each sample.
-constexpr float indirectRadius = 5;
 // Lumels, how far a sample's probes look for the backs of surfaces around it.
 constexpr float rescueReach = 2;
 
@@ -329,8 +327,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                         const LumelSample& s = baker.samples.samples[i];
                         baker.position[i] = baker.pulledIn(scene.triangles[s.triangle], s.b1, s.b2);
                     }));
-        filter = std::make_unique<IndirectFilter>(baker.position, baker.normal,
-                                                  indirectRadius * charts.lumelSize, threads);
+        filter = std::make_unique<IndirectFilter>(baker.position, baker.normal, baker.samples,
+                                                  charts, threads);
     });
     baker.rescue.lift.resize(count);
     baker.rescue.state.resize(count);
@@ -364,11 +362,14 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
     std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
     std::vector<std::uint32_t> raysOf(count);
+    // Per sample, the harmonic mean distance of what its rays met: how far its light stays alike.
+    std::vector<float> reach(count);
     const Sky sky;
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
         std::vector<Vec3> sum(end - first);
         std::vector<int> met(end - first, 0);
+        std::vector<float> nearness(end - first, 0); // the sum of 1 / distance
         // Each round's samples hit, in ray order, and where each sample's end.
         std::array<std::vector<std::int32_t>, 2> landed;
         std::array<std::vector<std::uint32_t>, 2> landedEnd{
@@ -405,6 +406,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                         continue;
                     }
                     ++met[i - first];
+                    nearness[i - first] += 1 / std::max(hit.distance, 1e-6f);
                     const auto landing = baker.hitSample(bundle.origin(ray), dir, hit);
                     if (landing.sample < 0)
                         continue;
@@ -417,6 +419,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         }
         for (std::size_t i = first; i < end; ++i) {
             gathered[i] = sum[i - first] * (1.0f / raysOf[i]);
+            reach[i] = nearness[i - first] > 0 ? raysOf[i] / nearness[i - first]
+                                               : std::numeric_limits<float>::infinity();
             if (!bouncing)
                 continue;
             for (int round = 0; round < 2; ++round) {
@@ -441,7 +445,10 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         if (!last)
             return add(indirect);
         timed("filter", [&] {
-            filter->apply(indirect, spare, threads);
+            if (options.filter)
+                filter->apply(indirect, reach, spare, threads);
+            else
+                spare = indirect;
             add(spare);
         });
     };

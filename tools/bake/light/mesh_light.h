@@ -22,6 +22,7 @@ struct MeshLightOptions {
     bool fileLights = false; // the file's point, spot and directional lights
     int skyRays = 32;        // hemisphere rays per lumel, for sky and bounced light
     int lightmapScale = 1;   // the viewer draws the lightmap times this (lightmapByte)
+    bool filter = true;      // smooth the indirect light (a reference bake of many rays needs none)
 };
 
 // The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in
