@@ -76,7 +76,7 @@ bool facesUp(Vec3 n) {
     return n.y > 0.9f;
 }
 
-constexpr float open = std::numeric_limits<float>::infinity();
+constexpr float openAround = std::numeric_limits<float>::infinity();
 
 } // namespace
 
@@ -84,7 +84,7 @@ TEST(IndirectFilter, NoiseGoesAlsoInPatchesWiderThanAFewLumels) {
     std::vector<MeshTriangle> floor;
     addRect(floor, {0, 0, 0}, {3, 0, 0}, {0, 0, 3}, {0, 1, 0});
     const Field f(
-        floor, [](Vec3) { return 0.5f; }, [](Vec3) { return open; });
+        floor, [](Vec3) { return 0.5f; }, [](Vec3) { return openAround; });
     const std::vector<Vec3> in = f.noisy(0.8f), out = f.filtered(in);
     // Noise of 0.23 (root mean square); a filter five lumels wide leaves about 0.035 of it,
     // in blotches of its width.
