@@ -515,7 +515,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     atlas.lumelSize = charts.lumelSize;
     atlas.charts = charts.rects;
     dilateCharts(texels, atlas, threads);
-    stitchSeams(texels, scene.triangles, charts);
+    stitchSeams(texels, scene.triangles, charts, threads);
     fillUnused(texels, threads);
     RgbImage image;
     image.width = charts.width;

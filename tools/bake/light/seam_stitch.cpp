@@ -1,14 +1,16 @@
 #include "tools/bake/light/seam_stitch.h"
 
 #include "tools/bake/charts/chart_grow.h"
+#include "tools/bake/core/parallel.h"
+#include "tools/bake/light/mesh_samples.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -52,19 +54,36 @@ Key edgeKey(Vec3 a, Vec3 b) {
 } // namespace
 
 void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
-                 const MeshCharts& charts) {
-    // A chart's border: the edges no other triangle of the chart shares.
-    std::map<std::pair<int, Key>, int> uses;
-    for (std::size_t t = 0; t < triangles.size(); ++t)
-        for (int k = 0; k < 3; ++k)
-            ++uses[{charts.chart[t], edgeKey(triangles[t].p[k], triangles[t].p[(k + 1) % 3])}];
+                 const MeshCharts& charts, int threads) {
+    // A chart's border: the edges no other triangle of the chart shares, found chart by chart
+    // by sorting its edges.
+    const std::vector<std::vector<int>> members = chartMembers(charts);
+    std::vector<std::uint8_t> open(triangles.size()); // bit k: edge k is on the border
+    parallelFor(members.size(), threads, [&](std::size_t c) {
+        struct Use {
+            Key key;
+            int triangle, corner;
+        };
+        std::vector<Use> uses;
+        uses.reserve(3 * members[c].size());
+        for (int t : members[c])
+            for (int k = 0; k < 3; ++k)
+                uses.push_back({edgeKey(triangles[t].p[k], triangles[t].p[(k + 1) % 3]), t, k});
+        std::sort(uses.begin(), uses.end(),
+                  [](const Use& a, const Use& b) { return a.key < b.key; });
+        for (std::size_t i = 0, j; i < uses.size(); i = j) {
+            for (j = i + 1; j < uses.size() && !(uses[i].key < uses[j].key);)
+                ++j;
+            if (j == i + 1)
+                open[uses[i].triangle] |= static_cast<std::uint8_t>(1 << uses[i].corner);
+        }
+    });
     std::vector<Edge> border;
     std::vector<Vec3> normal(triangles.size());
     for (std::size_t t = 0; t < triangles.size(); ++t) {
         normal[t] = normalize(frontNormal(triangles[t]));
         for (int k = 0; k < 3; ++k)
-            if (uses[{charts.chart[t], edgeKey(triangles[t].p[k], triangles[t].p[(k + 1) % 3])}] ==
-                1)
+            if (open[t] & (1 << k))
                 border.push_back({static_cast<int>(t), k});
     }
     // Border edges by the cells of space they pass through, found an eighth of a cell apart.
@@ -94,18 +113,18 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         }
     }
     // Points every half lumel along each border edge, paired with the same point on a border
-    // edge of another chart that lies along it.
+    // edge of another chart that lies along it; the edges are shared among the threads in
+    // runs, whose pairs are joined in edge order.
     struct Pair {
         Footprint a, b;
     };
-    std::vector<Pair> pairs;
     const float tolerance = 0.01f * charts.lumelSize;
-    for (const Edge& edge : border) {
+    auto pairsOf = [&](const Edge& edge, std::vector<Pair>& pairs) {
         const MeshTriangle& tri = triangles[edge.triangle];
         const Vec3 a = tri.p[edge.corner], b = tri.p[(edge.corner + 1) % 3];
         const float len = length(b - a);
         if (len <= 0)
-            continue;
+            return;
         const int steps = std::max(1, static_cast<int>(std::ceil(2 * len / charts.lumelSize)));
         for (int j = 0; j < steps; ++j) {
             const float along = (j + 0.5f) / steps;
@@ -131,7 +150,16 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
                 break;
             }
         }
-    }
+    };
+    constexpr std::size_t run = 64;
+    std::vector<std::vector<Pair>> runs((border.size() + run - 1) / run);
+    parallelFor(runs.size(), threads, [&](std::size_t r) {
+        for (std::size_t e = r * run; e < std::min(border.size(), (r + 1) * run); ++e)
+            pairsOf(border[e], runs[r]);
+    });
+    std::vector<Pair> pairs;
+    for (const std::vector<Pair>& found : runs)
+        pairs.insert(pairs.end(), found.begin(), found.end());
     // Each round, every point's two sides move halfway towards their mean, spread over their
     // lumels by weight; a lumel shared by several points takes the mean of their moves. The
     // lumels touched are numbered once, in the pairs' order.
