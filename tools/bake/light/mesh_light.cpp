@@ -169,6 +169,7 @@ struct Baker {
         long long traced = 0;
         // A distant light: rays from the four points of each sample facing it.
         RayBundle bundle;
+        bundle.reserve((end - first) * subSamples);
         auto distant = [&](Vec3 toLight, Vec3 color) {
             bundle.clear();
             std::vector<float> lambert(end - first, 0);
@@ -375,6 +376,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
             std::vector<std::uint32_t>(end - first), std::vector<std::uint32_t>(end - first)};
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
+            bundle.reserve((end - first) * static_cast<std::size_t>(round == 0 ? n : n / 2));
             for (std::size_t i = first; i < end; ++i) {
                 const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
                 raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);

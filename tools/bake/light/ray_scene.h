@@ -18,6 +18,8 @@ struct RayHit {
 class RayBundle {
   public:
     void clear() { rays_.clear(); }
+    // Room for this many rays, so that adding them does not move the bundle.
+    void reserve(std::size_t rays) { rays_.reserve(rays); }
     std::size_t size() const { return rays_.size(); }
     void add(Vec3 origin, Vec3 direction, float tMin, float tMax);
     Vec3 origin(std::size_t k) const {

@@ -15,6 +15,7 @@ constexpr int probes = 8;
 void probe(const RescueScene& in, const std::vector<std::size_t>& which,
            const std::vector<float>& lift, std::vector<float>& backHeight, long long& traced) {
     RayBundle bundle;
+    bundle.reserve(which.size() * probes);
     for (std::size_t i : which) {
         const Vec3 n = in.normals[i];
         const Frame frame = frameAround(n);
@@ -82,6 +83,7 @@ long long rescueSamples(const RescueScene& in, std::size_t first, std::size_t en
         if (height[w] > -2)
             near.push_back(all[w]);
     RayBundle bundle;
+    bundle.reserve(near.size() * 4);
     std::vector<std::array<Vec3, 4>> corners;
     corners.reserve(near.size());
     for (std::size_t i : near) {
