@@ -11,6 +11,7 @@
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
+#include "tools/bake/sources/import/ground_layout.h"
 #include "tools/bake/sources/import/model_import.h"
 
 #include <algorithm>
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
     BakeLog log(stderr, false);
     const BakeContext context(log, threads);
     const PreparedModel model = prepareModel(argv[1], {}, context);
-    const MeshCharts charts = layoutCharts(model.scene.triangles, {}, context);
+    // The import's own charts: its ground laid out smaller than it is.
+    const MeshCharts charts = layoutCharts(layoutShapes(model.scene, model.placement), {}, context);
     const RayTargets targets = rayTargets(model.scene);
     const RayScene scene(targets.triangles, threads);
     const Rays rays = sampleRays(model.scene, charts, threads);
