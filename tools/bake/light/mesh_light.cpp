@@ -377,6 +377,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
             bundle.reserve((end - first) * static_cast<std::size_t>(round == 0 ? n : n / 2));
+            if (bouncing)
+                landed[round].reserve((end - first) * static_cast<std::size_t>(n));
             for (std::size_t i = first; i < end; ++i) {
                 const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
                 raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);
