@@ -114,7 +114,11 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
             }
         });
     };
-    constexpr std::size_t pointRun = 1024;
+    // Runs and groups hold enough work to be worth a thread of their own.
+    constexpr std::size_t pointRun = 4096;
+    const auto groupsFor = [](std::size_t work) {
+        return std::clamp<std::size_t>(work / 16384, 1, 32);
+    };
     std::vector<std::size_t> firstProbe(border.size() + 1, 0);
     for (std::size_t e = 0; e < border.size(); ++e) {
         const MeshTriangle& tri = triangles[border[e].triangle];
@@ -134,12 +138,12 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         if (found.empty() || found.back() != std::pair{key, static_cast<int>(e)})
             found.push_back({key, static_cast<int>(e)});
     });
-    constexpr std::size_t groupCount = 32;
-    std::vector<std::unordered_map<std::uint64_t, std::vector<int>>> cells(groupCount);
-    parallelFor(groupCount, threads, [&](std::size_t g) {
+    const std::size_t cellGroups = groupsFor(firstProbe.back());
+    std::vector<std::unordered_map<std::uint64_t, std::vector<int>>> cells(cellGroups);
+    parallelFor(cellGroups, threads, [&](std::size_t g) {
         for (const auto& run : probed)
             for (const auto& [key, e] : run)
-                if (key % groupCount == g) {
+                if (key % cellGroups == g) {
                     std::vector<int>& list = cells[g][key];
                     if (list.empty() || list.back() != e)
                         list.push_back(e);
@@ -147,9 +151,11 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
     });
     std::vector<std::vector<std::pair<std::uint64_t, int>>>().swap(probed);
     // Points every half lumel along each border edge, paired with the same point on a border
-    // edge of another chart that lies along it. Edge e's points are [firstPoint[e],
-    // firstPoint[e + 1]) of them all, shared among the threads in runs whose pairs are joined
-    // in order.
+    // edge of another chart that lies along it: half a lumel of the model's own size, or of
+    // the lightmap where the edge's chart is laid out at less than half its size (the far
+    // ground), whose points would otherwise crowd into a few lumels. Edge e's points are
+    // [firstPoint[e], firstPoint[e + 1]) of them all, shared among the threads in runs whose
+    // pairs are joined in order.
     struct Pair {
         Footprint a, b;
     };
@@ -157,8 +163,12 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
     for (std::size_t e = 0; e < border.size(); ++e) {
         const MeshTriangle& tri = triangles[border[e].triangle];
         const float len = length(tri.p[(border[e].corner + 1) % 3] - tri.p[border[e].corner]);
+        const Vec2 a = charts.uv[border[e].triangle][border[e].corner],
+                   b = charts.uv[border[e].triangle][(border[e].corner + 1) % 3];
+        const float drawn = std::hypot((b.s - a.s) * charts.width, (b.t - a.t) * charts.height);
+        const float lumels = 2 * drawn < len / charts.lumelSize ? drawn : len / charts.lumelSize;
         const std::size_t steps =
-            len > 0 ? std::max(1, static_cast<int>(std::ceil(2 * len / charts.lumelSize))) : 0;
+            len > 0 ? std::max(1, static_cast<int>(std::ceil(2 * lumels))) : 0;
         firstPoint[e + 1] = firstPoint[e] + steps;
     }
     const float tolerance = 0.01f * charts.lumelSize;
@@ -170,7 +180,7 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         const float along = (static_cast<int>(j) + 0.5f) / steps;
         const Vec3 p = a + (b - a) * along;
         const std::uint64_t key = at(p);
-        const auto& group = cells[key % groupCount];
+        const auto& group = cells[key % cellGroups];
         const auto found = group.find(key);
         if (found == group.end())
             return;
@@ -212,7 +222,7 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         return (slot % 8 < 4 ? p.a : p.b).lumel[slot % 4];
     };
     // Pairs are shared among the threads in runs of this many.
-    constexpr std::size_t pairRun = 1024;
+    constexpr std::size_t pairRun = 8192;
     const auto eachPair = [&](const std::function<void(std::size_t)>& job) {
         parallelFor((pairs.size() + pairRun - 1) / pairRun, threads, [&](std::size_t r) {
             for (std::size_t p = r * pairRun; p < std::min(pairs.size(), (r + 1) * pairRun); ++p)
@@ -233,7 +243,9 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
     // The lumels moved, in groups by their index, each group a thread's: its lumels and each
     // one's slots in order, gathered from the runs of pairs in order.
     const std::size_t pairRuns = (pairs.size() + pairRun - 1) / pairRun;
-    std::vector<std::array<std::vector<std::uint32_t>, groupCount>> bySlot(pairRuns);
+    const std::size_t groupCount = groupsFor(8 * pairs.size());
+    std::vector<std::vector<std::vector<std::uint32_t>>> bySlot(
+        pairRuns, std::vector<std::vector<std::uint32_t>>(groupCount));
     parallelFor(pairRuns, threads, [&](std::size_t r) {
         for (std::size_t slot = 8 * r * pairRun;
              slot < std::min(share.size(), 8 * (r + 1) * pairRun); ++slot)
