@@ -491,7 +491,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<float>().swap(baker.rescue.lift);
     std::vector<std::uint8_t>().swap(baker.rescue.state);
     std::vector<bool>().swap(buried);
-    std::vector<std::int32_t>().swap(baker.samples.sampleOf);
+    decltype(baker.samples.sampleOf)().swap(baker.samples.sampleOf);
     std::vector<float>().swap(brightness);
     baker.rays.reset();
 
