@@ -374,6 +374,10 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         std::array<std::vector<std::int32_t>, 2> landed;
         std::array<std::vector<std::uint32_t>, 2> landedEnd{
             std::vector<std::uint32_t>(end - first), std::vector<std::uint32_t>(end - first)};
+        // Each sample's points, for both rounds.
+        std::vector<std::array<Vec3, subSamples>> points(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            points[i - first] = baker.lumel(i).points;
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
             bundle.reserve((end - first) * static_cast<std::size_t>(round == 0 ? n : n / 2));
@@ -390,9 +394,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 const HemisphereTurn turn = hemisphereTurn(seed);
                 const Vec3 nrm = baker.normal[i];
                 const Frame frame = frameAround(nrm);
-                const auto points = baker.lumel(i).points;
                 for (int k = 0; k < rays; ++k)
-                    bundle.add(points[k % subSamples],
+                    bundle.add(points[i - first][k % subSamples],
                                hemisphereDirection(k, rays, turn, frame.s, frame.t, nrm), 0,
                                std::numeric_limits<float>::infinity());
             }
