@@ -7,6 +7,7 @@
 #include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
 #include "tools/bake/light/indirect_filter.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -32,6 +34,10 @@ constexpr int subSamples = 4;
 constexpr float indirectRadius = 5;
 // Lumels, how far a sample's probes look for the backs of surfaces around it.
 constexpr float rescueReach = 2;
+
+// A per-sample array that a stage writes in full, on all threads, before it is read: not
+// zeroed by one thread first.
+template <typename T> using Unwritten = std::vector<T, UnwrittenAllocator<T>>;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
@@ -162,7 +168,7 @@ struct Baker {
 
     // Light straight from the sun and the file's lights on the samples [first, end), the sun's
     // rays traced as one bundle. Returns the rays traced.
-    long long direct(std::size_t first, std::size_t end, std::vector<Vec3>& out) const {
+    long long direct(std::size_t first, std::size_t end, std::span<Vec3> out) const {
         std::vector<Lumel> lumels(end - first);
         for (std::size_t i = first; i < end; ++i)
             lumels[i - first] = lumel(i);
@@ -351,8 +357,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     for (std::size_t i = 0; i < count; ++i)
         buried[i] = baker.rescue.state[i] & sampleBuried;
 
-    std::vector<Vec3> direct(count);
-    stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
+    Unwritten<Vec3> direct(count);
+    stage("sun", [&](std::size_t b) {
+        std::fill(direct.begin() + b * block, direct.begin() + blockEnd(b), Vec3{});
+        traced += baker.direct(b * block, blockEnd(b), direct);
+    });
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
     // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
@@ -363,8 +372,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
-    std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
-    std::vector<std::uint32_t> raysOf(count);
+    Unwritten<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    Unwritten<std::uint32_t> raysOf(count);
     const Sky sky;
     stage("sky", [&](std::size_t b) {
         const std::size_t first = b * block, end = blockEnd(b);
@@ -385,7 +394,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 landed[round].reserve((end - first) * static_cast<std::size_t>(n));
             for (std::size_t i = first; i < end; ++i) {
                 const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
-                raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);
+                raysOf[i] = (round == 0 ? 0 : raysOf[i]) + static_cast<std::uint32_t>(rays);
                 if (rays == 0)
                     continue;
                 const std::uint32_t seed =
@@ -474,7 +483,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
 
     // Exposure from the lit surfaces, emitters left out.
     const auto exposed = std::chrono::steady_clock::now();
-    std::vector<float> brightness(count);
+    Unwritten<float> brightness(count);
     parallelFor(blocks, threads, eachSample([&](std::size_t i) {
                     const Vec3 e = baker.materialOf(i).emissive;
                     brightness[i] = std::max({e.x, e.y, e.z}) > 0
@@ -486,16 +495,17 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
     filter.reset();
-    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal, &baker.position})
+    for (std::vector<Vec3>* done : {&gathered, &spare, &baker.normal, &baker.position})
         std::vector<Vec3>().swap(*done);
+    Unwritten<Vec3>().swap(direct);
     std::vector<std::vector<std::int32_t>>().swap(hits);
-    std::vector<std::uint32_t>().swap(hitsEnd);
-    std::vector<std::uint32_t>().swap(raysOf);
-    std::vector<float>().swap(baker.rescue.lift);
-    std::vector<std::uint8_t>().swap(baker.rescue.state);
+    Unwritten<std::uint32_t>().swap(hitsEnd);
+    Unwritten<std::uint32_t>().swap(raysOf);
+    decltype(baker.rescue.lift)().swap(baker.rescue.lift);
+    decltype(baker.rescue.state)().swap(baker.rescue.state);
     std::vector<bool>().swap(buried);
     decltype(baker.samples.sampleOf)().swap(baker.samples.sampleOf);
-    std::vector<float>().swap(brightness);
+    Unwritten<float>().swap(brightness);
     baker.rays.reset();
 
     context.progress("dilation", 0);

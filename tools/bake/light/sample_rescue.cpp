@@ -4,6 +4,7 @@
 #include "tools/bake/light/hemisphere.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int probes = 8;
 // backs of surfaces, the height over the surface of the highest back met, for those that meet
 // nothing, -2, and -1 for the rest.
 void probe(const RescueScene& in, const std::vector<std::size_t>& which,
-           const std::vector<float>& lift, std::vector<float>& backHeight, long long& traced) {
+           std::span<const float> lift, std::vector<float>& backHeight, long long& traced) {
     RayBundle bundle;
     bundle.reserve(which.size() * probes);
     for (std::size_t i : which) {
