@@ -52,12 +52,37 @@ Key edgeKey(Vec3 a, Vec3 b) {
     return {a.x, a.y, a.z, b.x, b.y, b.z};
 }
 
-} // namespace
+struct Pair {
+    Footprint a, b;
+};
 
-void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
-                 const MeshCharts& charts, int threads) {
-    // A chart's border: the edges no other triangle of the chart shares, found chart by chart
-    // by sorting its edges.
+// Runs and groups hold enough work to be worth a thread of their own.
+constexpr std::size_t pointRun = 4096, pairRun = 8192;
+std::size_t groupsFor(std::size_t work) {
+    return std::clamp<std::size_t>(work / 16384, 1, 32);
+}
+
+// Calls job(run, e, j) for point j of each edge e, where edge e's points are [first[e],
+// first[e + 1]) of them all, in runs of pointRun points on the threads: a few long edges do not
+// hold up one thread.
+void eachPointRun(const std::vector<std::size_t>& first, int threads,
+                  const std::function<void(std::size_t, std::size_t, std::size_t)>& job) {
+    parallelFor((first.back() + pointRun - 1) / pointRun, threads, [&](std::size_t r) {
+        const std::size_t end = std::min(first.back(), (r + 1) * pointRun);
+        std::size_t e =
+            std::upper_bound(first.begin(), first.end(), r * pointRun) - first.begin() - 1;
+        for (std::size_t point = r * pointRun; point < end; ++point) {
+            while (point >= first[e + 1])
+                ++e;
+            job(r, e, point - first[e]);
+        }
+    });
+}
+
+// A chart's border: the edges no other triangle of the chart shares, found chart by chart by
+// sorting its edges; in triangle order.
+std::vector<Edge> borderEdges(const std::vector<MeshTriangle>& triangles, const MeshCharts& charts,
+                              int threads) {
     const std::vector<std::vector<int>> members = chartMembers(charts);
     std::vector<std::uint8_t> open(triangles.size()); // bit k: edge k is on the border
     parallelFor(members.size(), threads, [&](std::size_t c) {
@@ -80,86 +105,86 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         }
     });
     std::vector<Edge> border;
-    std::vector<Vec3> normal(triangles.size());
-    for (std::size_t t = 0; t < triangles.size(); ++t) {
-        normal[t] = normalize(frontNormal(triangles[t]));
+    for (std::size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k)
             if (open[t] & (1 << k))
                 border.push_back({static_cast<int>(t), k});
+    return border;
+}
+
+// Border edges by the cells of space they pass through, found an eighth of a cell apart: each
+// cell's edges once and in order, kept in groups by the cell's key.
+class BorderCells {
+  public:
+    BorderCells(const std::vector<Edge>& border, const std::vector<MeshTriangle>& triangles,
+                float cell, int threads)
+        : cell_(cell) {
+        // Edge e's points are [first[e], first[e + 1]) of them all; their cells are found on
+        // all threads, and each group is filled by one from the runs in order.
+        std::vector<std::size_t> first(border.size() + 1, 0);
+        for (std::size_t e = 0; e < border.size(); ++e) {
+            const MeshTriangle& tri = triangles[border[e].triangle];
+            const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
+            first[e + 1] =
+                first[e] + static_cast<std::size_t>(std::ceil(8 * length(b - a) / cell)) + 1;
+        }
+        std::vector<std::vector<std::pair<std::uint64_t, int>>> probed(
+            (first.back() + pointRun - 1) / pointRun);
+        eachPointRun(first, threads, [&](std::size_t r, std::size_t e, std::size_t j) {
+            const MeshTriangle& tri = triangles[border[e].triangle];
+            const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
+            const int steps = static_cast<int>(first[e + 1] - first[e]) - 1;
+            const std::uint64_t key =
+                at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f));
+            auto& found = probed[r];
+            if (found.empty() || found.back() != std::pair{key, static_cast<int>(e)})
+                found.push_back({key, static_cast<int>(e)});
+        });
+        groups_.resize(groupsFor(first.back()));
+        parallelFor(groups_.size(), threads, [&](std::size_t g) {
+            for (const auto& run : probed)
+                for (const auto& [key, e] : run)
+                    if (key % groups_.size() == g) {
+                        std::vector<int>& list = groups_[g][key];
+                        if (list.empty() || list.back() != e)
+                            list.push_back(e);
+                    }
+        });
     }
-    // Border edges by the cells of space they pass through, found an eighth of a cell apart.
-    const float cell = 4 * charts.lumelSize;
-    const auto at = [&](Vec3 p) {
+
+    // The key of the cell holding p.
+    std::uint64_t at(Vec3 p) const {
         const auto c = [&](float v) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::floor(v / cell)));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::floor(v / cell_)));
         };
         return c(p.x) * 0x9e3779b97f4a7c15ULL ^ c(p.y) * 0xc2b2ae3d27d4eb4fULL ^
                c(p.z) * 0x165667b19e3779f9ULL;
-    };
-    // Edge e's points an eighth of a cell apart are [firstProbe[e], firstProbe[e + 1]) of
-    // them all, whose cells are found on all threads in runs. The cells' lists, each edge once
-    // and in order, are kept in groups by the cell's key, each group filled by one thread from
-    // the runs in order.
-    const auto pointRuns = [&](const std::vector<std::size_t>& first, std::size_t run,
-                               const std::function<void(std::size_t, std::size_t, std::size_t)>&
-                                   job) { // job(run, edge, point of the edge)
-        parallelFor((first.back() + run - 1) / run, threads, [&](std::size_t r) {
-            const std::size_t end = std::min(first.back(), (r + 1) * run);
-            std::size_t e =
-                std::upper_bound(first.begin(), first.end(), r * run) - first.begin() - 1;
-            for (std::size_t point = r * run; point < end; ++point) {
-                while (point >= first[e + 1])
-                    ++e;
-                job(r, e, point - first[e]);
-            }
-        });
-    };
-    // Runs and groups hold enough work to be worth a thread of their own.
-    constexpr std::size_t pointRun = 4096;
-    const auto groupsFor = [](std::size_t work) {
-        return std::clamp<std::size_t>(work / 16384, 1, 32);
-    };
-    std::vector<std::size_t> firstProbe(border.size() + 1, 0);
-    for (std::size_t e = 0; e < border.size(); ++e) {
-        const MeshTriangle& tri = triangles[border[e].triangle];
-        const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
-        firstProbe[e + 1] =
-            firstProbe[e] + static_cast<std::size_t>(std::ceil(8 * length(b - a) / cell)) + 1;
     }
-    std::vector<std::vector<std::pair<std::uint64_t, int>>> probed(
-        (firstProbe.back() + pointRun - 1) / pointRun);
-    pointRuns(firstProbe, pointRun, [&](std::size_t r, std::size_t e, std::size_t j) {
-        const MeshTriangle& tri = triangles[border[e].triangle];
-        const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
-        const int steps = static_cast<int>(firstProbe[e + 1] - firstProbe[e]) - 1;
-        const std::uint64_t key =
-            at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f));
-        auto& found = probed[r];
-        if (found.empty() || found.back() != std::pair{key, static_cast<int>(e)})
-            found.push_back({key, static_cast<int>(e)});
-    });
-    const std::size_t cellGroups = groupsFor(firstProbe.back());
-    std::vector<std::unordered_map<std::uint64_t, std::vector<int>>> cells(cellGroups);
-    parallelFor(cellGroups, threads, [&](std::size_t g) {
-        for (const auto& run : probed)
-            for (const auto& [key, e] : run)
-                if (key % cellGroups == g) {
-                    std::vector<int>& list = cells[g][key];
-                    if (list.empty() || list.back() != e)
-                        list.push_back(e);
-                }
-    });
-    std::vector<std::vector<std::pair<std::uint64_t, int>>>().swap(probed);
-    // Points every half lumel along each border edge, paired with the same point on a border
-    // edge of another chart that lies along it: half a lumel of the model's own size, or of
-    // the lightmap where the edge's chart is laid out at less than half its size (the far
-    // ground), whose points would otherwise crowd into a few lumels. Edge e's points are
-    // [firstPoint[e], firstPoint[e + 1]) of them all, shared among the threads in runs whose
-    // pairs are joined in order.
-    struct Pair {
-        Footprint a, b;
-    };
-    std::vector<std::size_t> firstPoint(border.size() + 1, 0);
+    // The edges passing through the cell holding p, or none.
+    const std::vector<int>* near(Vec3 p) const {
+        const std::uint64_t key = at(p);
+        const auto& group = groups_[key % groups_.size()];
+        const auto found = group.find(key);
+        return found == group.end() ? nullptr : &found->second;
+    }
+
+  private:
+    float cell_;
+    std::vector<std::unordered_map<std::uint64_t, std::vector<int>>> groups_;
+};
+
+// Points every half lumel along each border edge, paired with the same point on a border edge
+// of another chart that lies along it: half a lumel of the model's own size, or of the
+// lightmap where the edge's chart is laid out at less than half its size (the far ground),
+// whose points would otherwise crowd into a few lumels. In runs of points, in order.
+std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
+                                         const std::vector<MeshTriangle>& triangles,
+                                         const MeshCharts& charts, int threads) {
+    std::vector<Vec3> normal(triangles.size());
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        normal[t] = normalize(frontNormal(triangles[t]));
+    const BorderCells cells(border, triangles, 4 * charts.lumelSize, threads);
+    std::vector<std::size_t> first(border.size() + 1, 0);
     for (std::size_t e = 0; e < border.size(); ++e) {
         const MeshTriangle& tri = triangles[border[e].triangle];
         const float len = length(tri.p[(border[e].corner + 1) % 3] - tri.p[border[e].corner]);
@@ -169,22 +194,21 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         const float lumels = 2 * drawn < len / charts.lumelSize ? drawn : len / charts.lumelSize;
         const std::size_t steps =
             len > 0 ? std::max(1, static_cast<int>(std::ceil(2 * lumels))) : 0;
-        firstPoint[e + 1] = firstPoint[e] + steps;
+        first[e + 1] = first[e] + steps;
     }
     const float tolerance = 0.01f * charts.lumelSize;
-    auto pairAt = [&](std::size_t e, std::size_t j, std::vector<Pair>& pairs) {
+    std::vector<std::vector<Pair>> runs((first.back() + pointRun - 1) / pointRun);
+    eachPointRun(first, threads, [&](std::size_t r, std::size_t e, std::size_t j) {
         const Edge& edge = border[e];
         const MeshTriangle& tri = triangles[edge.triangle];
         const Vec3 a = tri.p[edge.corner], b = tri.p[(edge.corner + 1) % 3];
-        const int steps = static_cast<int>(firstPoint[e + 1] - firstPoint[e]);
+        const int steps = static_cast<int>(first[e + 1] - first[e]);
         const float along = (static_cast<int>(j) + 0.5f) / steps;
         const Vec3 p = a + (b - a) * along;
-        const std::uint64_t key = at(p);
-        const auto& group = cells[key % cellGroups];
-        const auto found = group.find(key);
-        if (found == group.end())
+        const std::vector<int>* near = cells.near(p);
+        if (!near)
             return;
-        for (int o : found->second) {
+        for (int o : *near) {
             const Edge other = border[o];
             if (charts.chart[other.triangle] == charts.chart[edge.triangle] ||
                 dot(normal[other.triangle], normal[edge.triangle]) < minFacing)
@@ -197,37 +221,29 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
             const float s = dot(p - c, d - c) / len2;
             if (s < 0 || s > 1 || length(c + (d - c) * s - p) > tolerance)
                 continue;
-            pairs.push_back({footprint(charts, edge.triangle, edge.corner, along),
-                             footprint(charts, other.triangle, other.corner, s)});
+            runs[r].push_back({footprint(charts, edge.triangle, edge.corner, along),
+                               footprint(charts, other.triangle, other.corner, s)});
             return;
         }
-    };
-    std::vector<std::vector<Pair>> runs((firstPoint.back() + pointRun - 1) / pointRun);
-    pointRuns(firstPoint, pointRun,
-              [&](std::size_t r, std::size_t e, std::size_t j) { pairAt(e, j, runs[r]); });
-    std::vector<std::size_t> firstPair(runs.size() + 1, 0);
-    for (std::size_t r = 0; r < runs.size(); ++r)
-        firstPair[r + 1] = firstPair[r] + runs[r].size();
-    std::vector<const Pair*> pairs(firstPair.back());
-    parallelFor(runs.size(), threads, [&](std::size_t r) {
-        for (std::size_t k = 0; k < runs[r].size(); ++k)
-            pairs[firstPair[r] + k] = &runs[r][k];
     });
-    // Each round, every point's two sides move halfway towards their mean, spread over their
-    // lumels by weight; a lumel shared by several points takes the mean of their moves, added
-    // up in the pairs' order. Slot 8p + 4 side + k is lumel k of pair p's side, with its share
-    // of the side's move (0: none).
-    const auto lumelOf = [&](std::size_t slot) {
-        const Pair& p = *pairs[slot / 8];
-        return (slot % 8 < 4 ? p.a : p.b).lumel[slot % 4];
-    };
-    // Pairs are shared among the threads in runs of this many.
-    constexpr std::size_t pairRun = 8192;
+    return runs;
+}
+
+// Each round, every pair's two sides move halfway towards their mean, spread over their lumels
+// by weight; a lumel shared by several pairs takes the mean of their moves, added up in the
+// pairs' order.
+void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, int threads) {
     const auto eachPair = [&](const std::function<void(std::size_t)>& job) {
         parallelFor((pairs.size() + pairRun - 1) / pairRun, threads, [&](std::size_t r) {
             for (std::size_t p = r * pairRun; p < std::min(pairs.size(), (r + 1) * pairRun); ++p)
                 job(p);
         });
+    };
+    // Slot 8p + 4 side + k is lumel k of pair p's side, with its share of the side's move
+    // (0: none).
+    const auto lumelOf = [&](std::size_t slot) {
+        const Pair& p = *pairs[slot / 8];
+        return (slot % 8 < 4 ? p.a : p.b).lumel[slot % 4];
     };
     std::vector<float> share(8 * pairs.size());
     eachPair([&](std::size_t p) {
@@ -310,4 +326,21 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
             }
         });
     }
+}
+
+} // namespace
+
+void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
+                 const MeshCharts& charts, int threads) {
+    const std::vector<std::vector<Pair>> runs =
+        seamPairs(borderEdges(triangles, charts, threads), triangles, charts, threads);
+    std::vector<std::size_t> firstPair(runs.size() + 1, 0);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        firstPair[r + 1] = firstPair[r] + runs[r].size();
+    std::vector<const Pair*> pairs(firstPair.back());
+    parallelFor(runs.size(), threads, [&](std::size_t r) {
+        for (std::size_t k = 0; k < runs[r].size(); ++k)
+            pairs[firstPair[r] + k] = &runs[r][k];
+    });
+    evenSeams(texels, pairs, threads);
 }
