@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -495,17 +496,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
     filter.reset();
-    for (std::vector<Vec3>* done : {&gathered, &spare, &baker.normal, &baker.position})
-        std::vector<Vec3>().swap(*done);
-    Unwritten<Vec3>().swap(direct);
-    std::vector<std::vector<std::int32_t>>().swap(hits);
-    Unwritten<std::uint32_t>().swap(hitsEnd);
-    Unwritten<std::uint32_t>().swap(raysOf);
-    decltype(baker.rescue.lift)().swap(baker.rescue.lift);
-    decltype(baker.rescue.state)().swap(baker.rescue.state);
-    std::vector<bool>().swap(buried);
-    decltype(baker.samples.sampleOf)().swap(baker.samples.sampleOf);
-    Unwritten<float>().swap(brightness);
+    const auto release = [](auto&... arrays) {
+        (std::remove_reference_t<decltype(arrays)>().swap(arrays), ...);
+    };
+    release(direct, gathered, spare, baker.normal, baker.position, hits, hitsEnd, raysOf,
+            baker.rescue.lift, baker.rescue.state, buried, baker.samples.sampleOf, brightness);
     baker.rays.reset();
 
     context.progress("dilation", 0);

@@ -55,7 +55,7 @@ std::string number(float value, int places) {
     return shown == "-0" ? "0" : shown;
 }
 
-// The points without repeats, in the order first met.
+// The points without repeats.
 std::vector<Vec3> distinctPoints(const std::vector<Vec3>& points) {
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     struct Hash {
@@ -75,11 +75,11 @@ std::vector<Vec3> distinctPoints(const std::vector<Vec3>& points) {
 
 } // namespace
 
-StartView framedStartView(const std::vector<Vec3>& corners) {
-    if (corners.empty())
+StartView framedStartView(const std::vector<Vec3>& all) {
+    if (all.empty())
         return {{startEyeX, startEyeHeight, 0}};
     // Each point once: the search below passes over them some fifty times.
-    const std::vector<Vec3> points = distinctPoints(corners);
+    const std::vector<Vec3> points = distinctPoints(all);
     Box box;
     for (const Vec3& p : points)
         box.add(p);
