@@ -11,6 +11,7 @@
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
+#include "tools/bake/sources/import/ground_layout.h"
 #include "tools/bake/sources/import/model_import.h"
 
 #include <algorithm>
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
     BakeLog log(stderr, false);
     const BakeContext context(log, threads);
     const PreparedModel model = prepareModel(argv[1], {}, context);
-    const MeshCharts charts = layoutCharts(model.scene.triangles, {}, context);
+    // The import's own charts: its ground laid out smaller than it is.
+    const MeshCharts charts = layoutCharts(layoutShapes(model.scene, model.placement), {}, context);
     const RayTargets targets = rayTargets(model.scene);
     const RayScene scene(targets.triangles, threads);
     const Rays rays = sampleRays(model.scene, charts, threads);
@@ -176,6 +178,7 @@ int main(int argc, char** argv) {
                      {"rtcIntersect1M coherent", stream<true>},
                      {"rtcIntersect1M incoherent", stream<false>}};
     double bakeSky = 0, bakeWhole = 0;
+    LightFigures fastest; // the light stage of the fastest round
     MeshLightOptions light;
     light.skyRays = raysPerSample;
     for (int round = 0; round < rounds; ++round) {
@@ -186,7 +189,10 @@ int main(int argc, char** argv) {
         for (const LightFigures::Stage& s : figures.stages)
             if (std::string(s.name) == "sky")
                 bakeSky = std::max(bakeSky, s.rays / s.seconds / 1e6);
-        bakeWhole = std::max(bakeWhole, figures.rays / figures.seconds / 1e6);
+        if (figures.rays / figures.seconds / 1e6 > bakeWhole) {
+            bakeWhole = figures.rays / figures.seconds / 1e6;
+            fastest = figures;
+        }
     }
     double best = 0;
     for (const Named& f : forms) {
@@ -197,5 +203,9 @@ int main(int argc, char** argv) {
                 bakeSky / best);
     std::printf("the bake's whole light stage %6.1f Mrays/s, %.2f of Embree's best\n", bakeWhole,
                 bakeWhole / best);
+    std::printf("its fastest round, %.3f s:", fastest.seconds);
+    for (const LightFigures::Stage& s : fastest.stages)
+        std::printf(" %s %.3f s;", s.name.c_str(), s.seconds);
+    std::printf("\n");
     return 0;
 }

@@ -4,39 +4,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, int threads) {
     // Charts do not overlap and each reads only its own rectangle: any order gives the same.
     parallelFor(atlas.charts.size(), threads, [&](std::size_t chart) {
         const ChartRect& r = atlas.charts[chart];
-        std::vector<std::pair<int, int>> frontier;
-        for (bool grew = true; grew;) {
-            grew = false;
-            frontier.clear();
-            for (int y = r.y; y < r.y + r.h; ++y)
-                for (int x = r.x; x < r.x + r.w; ++x) {
-                    if (texels.stateAt(x, y) != lumelEmpty)
-                        continue;
-                    bool touches = false;
-                    for (int dy = -1; dy <= 1 && !touches; ++dy)
-                        for (int dx = -1; dx <= 1 && !touches; ++dx) {
-                            int nx = x + dx, ny = y + dy;
-                            touches = nx >= r.x && nx < r.x + r.w && ny >= r.y && ny < r.y + r.h &&
-                                      texels.stateAt(nx, ny) != lumelEmpty;
-                        }
-                    if (touches)
-                        frontier.push_back({x, y});
-                }
+        const auto inside = [&](int x, int y) {
+            return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        };
+        // Each pass's ring: the empty lumels touching a set one. After the first, only the
+        // neighbours of the last ring can join the next; `queued` keeps each in one ring.
+        std::vector<std::uint8_t> queued(static_cast<std::size_t>(r.w) * r.h, 0);
+        const auto queue = [&](int x, int y, std::vector<std::pair<int, int>>& ring) {
+            std::uint8_t& q = queued[static_cast<std::size_t>(y - r.y) * r.w + (x - r.x)];
+            if (!q && texels.stateAt(x, y) == lumelEmpty) {
+                q = 1;
+                ring.push_back({x, y});
+            }
+        };
+        std::vector<std::pair<int, int>> frontier, next;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                if (texels.stateAt(x, y) != lumelEmpty)
+                    continue;
+                bool touches = false;
+                for (int dy = -1; dy <= 1 && !touches; ++dy)
+                    for (int dx = -1; dx <= 1 && !touches; ++dx)
+                        touches =
+                            inside(x + dx, y + dy) && texels.stateAt(x + dx, y + dy) != lumelEmpty;
+                if (touches)
+                    queue(x, y, frontier);
+            }
+        std::vector<Vec3> values;
+        while (!frontier.empty()) {
             // Means are taken from the lumels set before this pass only.
-            std::vector<Vec3> values;
+            values.clear();
             for (auto [x, y] : frontier) {
                 Vec3 sum{};
                 float weight = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         int nx = x + dx, ny = y + dy;
-                        if (nx < r.x || nx >= r.x + r.w || ny < r.y || ny >= r.y + r.h ||
-                            texels.stateAt(nx, ny) == lumelEmpty)
+                        if (!inside(nx, ny) || texels.stateAt(nx, ny) == lumelEmpty)
                             continue;
                         float w = dx == 0 || dy == 0 ? 1.0f : 0.5f;
                         sum = sum + texels.at(nx, ny) * w;
@@ -48,8 +60,14 @@ void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, int threads)
                 auto [x, y] = frontier[k];
                 texels.at(x, y) = values[k];
                 texels.stateAt(x, y) = lumelFilled;
-                grew = true;
             }
+            next.clear();
+            for (auto [x, y] : frontier)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (inside(x + dx, y + dy))
+                            queue(x + dx, y + dy, next);
+            frontier.swap(next);
         }
     });
 }
@@ -94,10 +112,17 @@ std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threa
     auto encode = [scale](float v) { return lightmapByte(v, scale); };
     const std::size_t width = static_cast<std::size_t>(texels.width);
     parallelFor(static_cast<std::size_t>(texels.height), threads, [&](std::size_t y) {
+        // Lumels outside the charts share one light: a run of equal light is encoded once.
         for (std::size_t k = y * width; k < (y + 1) * width; ++k) {
-            bytes[3 * k] = encode(texels.light[k].x);
-            bytes[3 * k + 1] = encode(texels.light[k].y);
-            bytes[3 * k + 2] = encode(texels.light[k].z);
+            const Vec3 v = texels.light[k];
+            if (k > y * width && v.x == texels.light[k - 1].x && v.y == texels.light[k - 1].y &&
+                v.z == texels.light[k - 1].z) {
+                std::copy_n(&bytes[3 * k - 3], 3, &bytes[3 * k]);
+                continue;
+            }
+            bytes[3 * k] = encode(v.x);
+            bytes[3 * k + 1] = encode(v.y);
+            bytes[3 * k + 2] = encode(v.z);
         }
     });
     return bytes;

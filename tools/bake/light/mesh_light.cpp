@@ -7,6 +7,7 @@
 #include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
 #include "tools/bake/light/indirect_filter.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
@@ -21,8 +22,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -30,6 +33,10 @@ namespace {
 constexpr int subSamples = 4;
 // Lumels, how far a sample's probes look for the backs of surfaces around it.
 constexpr float rescueReach = 2;
+
+// A per-sample array that a stage writes in full, on all threads, before it is read: not
+// zeroed by one thread first.
+template <typename T> using Unwritten = std::vector<T, UnwrittenAllocator<T>>;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.
@@ -160,13 +167,14 @@ struct Baker {
 
     // Light straight from the sun and the file's lights on the samples [first, end), the sun's
     // rays traced as one bundle. Returns the rays traced.
-    long long direct(std::size_t first, std::size_t end, std::vector<Vec3>& out) const {
+    long long direct(std::size_t first, std::size_t end, std::span<Vec3> out) const {
         std::vector<Lumel> lumels(end - first);
         for (std::size_t i = first; i < end; ++i)
             lumels[i - first] = lumel(i);
         long long traced = 0;
         // A distant light: rays from the four points of each sample facing it.
         RayBundle bundle;
+        bundle.reserve((end - first) * subSamples);
         auto distant = [&](Vec3 toLight, Vec3 color) {
             bundle.clear();
             std::vector<float> lambert(end - first, 0);
@@ -348,8 +356,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     for (std::size_t i = 0; i < count; ++i)
         buried[i] = baker.rescue.state[i] & sampleBuried;
 
-    std::vector<Vec3> direct(count);
-    stage("sun", [&](std::size_t b) { traced += baker.direct(b * block, blockEnd(b), direct); });
+    Unwritten<Vec3> direct(count);
+    stage("sun", [&](std::size_t b) {
+        std::fill(direct.begin() + b * block, direct.begin() + blockEnd(b), Vec3{});
+        traced += baker.direct(b * block, blockEnd(b), direct);
+    });
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
     // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
@@ -360,8 +371,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
-    std::vector<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
-    std::vector<std::uint32_t> raysOf(count);
+    Unwritten<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    Unwritten<std::uint32_t> raysOf(count);
     // Per sample, the harmonic mean distance of what its rays met: how far its light stays alike.
     std::vector<float> reach(count);
     const Sky sky;
@@ -374,11 +385,18 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         std::array<std::vector<std::int32_t>, 2> landed;
         std::array<std::vector<std::uint32_t>, 2> landedEnd{
             std::vector<std::uint32_t>(end - first), std::vector<std::uint32_t>(end - first)};
+        // Each sample's points, for both rounds.
+        std::vector<std::array<Vec3, subSamples>> points(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            points[i - first] = baker.lumel(i).points;
         for (int round = 0; round < 2; ++round) {
             RayBundle bundle;
+            bundle.reserve((end - first) * static_cast<std::size_t>(round == 0 ? n : n / 2));
+            if (bouncing)
+                landed[round].reserve((end - first) * static_cast<std::size_t>(n));
             for (std::size_t i = first; i < end; ++i) {
                 const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
-                raysOf[i] = raysOf[i] * round + static_cast<std::uint32_t>(rays);
+                raysOf[i] = (round == 0 ? 0 : raysOf[i]) + static_cast<std::uint32_t>(rays);
                 if (rays == 0)
                     continue;
                 const std::uint32_t seed =
@@ -387,9 +405,8 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                 const HemisphereTurn turn = hemisphereTurn(seed);
                 const Vec3 nrm = baker.normal[i];
                 const Frame frame = frameAround(nrm);
-                const auto points = baker.lumel(i).points;
                 for (int k = 0; k < rays; ++k)
-                    bundle.add(points[k % subSamples],
+                    bundle.add(points[i - first][k % subSamples],
                                hemisphereDirection(k, rays, turn, frame.s, frame.t, nrm), 0,
                                std::numeric_limits<float>::infinity());
             }
@@ -474,7 +491,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
 
     // Exposure from the lit surfaces, emitters left out.
     const auto exposed = std::chrono::steady_clock::now();
-    std::vector<float> brightness(count);
+    Unwritten<float> brightness(count);
     parallelFor(blocks, threads, eachSample([&](std::size_t i) {
                     const Vec3 e = baker.materialOf(i).emissive;
                     brightness[i] = std::max({e.x, e.y, e.z}) > 0
@@ -486,16 +503,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
     filter.reset();
-    for (std::vector<Vec3>* done : {&direct, &gathered, &spare, &baker.normal, &baker.position})
-        std::vector<Vec3>().swap(*done);
-    std::vector<std::vector<std::int32_t>>().swap(hits);
-    std::vector<std::uint32_t>().swap(hitsEnd);
-    std::vector<std::uint32_t>().swap(raysOf);
-    std::vector<float>().swap(baker.rescue.lift);
-    std::vector<std::uint8_t>().swap(baker.rescue.state);
-    std::vector<bool>().swap(buried);
-    std::vector<std::int32_t>().swap(baker.samples.sampleOf);
-    std::vector<float>().swap(brightness);
+    const auto release = [](auto&... arrays) {
+        (std::remove_reference_t<decltype(arrays)>().swap(arrays), ...);
+    };
+    release(direct, gathered, spare, baker.normal, baker.position, hits, hitsEnd, raysOf, reach,
+            baker.rescue.lift, baker.rescue.state, buried, baker.samples.sampleOf, brightness);
     baker.rays.reset();
 
     context.progress("dilation", 0);
@@ -522,7 +534,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     atlas.lumelSize = charts.lumelSize;
     atlas.charts = charts.rects;
     dilateCharts(texels, atlas, threads);
-    stitchSeams(texels, scene.triangles, charts);
+    stitchSeams(texels, scene.triangles, charts, threads);
     fillUnused(texels, threads);
     RgbImage image;
     image.width = charts.width;

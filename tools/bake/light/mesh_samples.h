@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/light/lightmap_bake.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,9 +13,12 @@ struct LumelSample {
     float b1, b2;          // barycentric weights of corners 1 and 2 at the sample point
 };
 
+// Both written first by all threads, not zeroed by one.
 struct LumelSamples {
-    std::vector<LumelSample> samples;   // by chart, then by lumel
-    std::vector<std::int32_t> sampleOf; // per lumel of the atlas, -1 where none
+    // By chart, then by lumel.
+    std::vector<LumelSample, UnwrittenAllocator<LumelSample>> samples;
+    // Per lumel of the atlas, -1 where none.
+    std::vector<std::int32_t, UnwrittenAllocator<std::int32_t>> sampleOf;
 };
 
 // Every lumel whose square some triangle of a chart covers is sampled on the triangle that

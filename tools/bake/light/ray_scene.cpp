@@ -91,19 +91,6 @@ RayHit RayScene::nearest(Vec3 origin, Vec3 direction, float tMin) const {
     return {rh.ray.tfar, static_cast<int>(rh.hit.primID)};
 }
 
-void RayBundle::add(Vec3 origin, Vec3 direction, float tMin, float tMax) {
-    RTCRayHit& r = rays_.emplace_back();
-    r.ray = ray(origin, direction, tMin, tMax);
-    r.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-}
-
-RayHit RayBundle::hit(std::size_t k) const {
-    const RTCRayHit& r = rays_[k];
-    if (r.hit.geomID == RTC_INVALID_GEOMETRY_ID)
-        return {std::numeric_limits<float>::max(), -1};
-    return {r.ray.tfar, static_cast<int>(r.hit.primID)};
-}
-
 void RayScene::nearest(RayBundle& bundle) const {
     if (bundle.rays_.empty())
         return;

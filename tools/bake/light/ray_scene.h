@@ -5,6 +5,7 @@
 
 #include <embree3/rtcore.h>
 
+#include <limits>
 #include <vector>
 
 struct RayHit {
@@ -18,8 +19,22 @@ struct RayHit {
 class RayBundle {
   public:
     void clear() { rays_.clear(); }
+    // Room for this many rays, so that adding them does not move the bundle.
+    void reserve(std::size_t rays) { rays_.reserve(rays); }
     std::size_t size() const { return rays_.size(); }
-    void add(Vec3 origin, Vec3 direction, float tMin, float tMax);
+    void add(Vec3 origin, Vec3 direction, float tMin, float tMax) {
+        RTCRayHit& r = rays_.emplace_back();
+        r.ray.org_x = origin.x;
+        r.ray.org_y = origin.y;
+        r.ray.org_z = origin.z;
+        r.ray.tnear = tMin;
+        r.ray.dir_x = direction.x;
+        r.ray.dir_y = direction.y;
+        r.ray.dir_z = direction.z;
+        r.ray.tfar = tMax;
+        r.ray.mask = ~0u;
+        r.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    }
     Vec3 origin(std::size_t k) const {
         return {rays_[k].ray.org_x, rays_[k].ray.org_y, rays_[k].ray.org_z};
     }
@@ -27,7 +42,12 @@ class RayBundle {
         return {rays_[k].ray.dir_x, rays_[k].ray.dir_y, rays_[k].ray.dir_z};
     }
     // After RayScene::nearest: ray k's nearest triangle.
-    RayHit hit(std::size_t k) const;
+    RayHit hit(std::size_t k) const {
+        const RTCRayHit& r = rays_[k];
+        if (r.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+            return {std::numeric_limits<float>::max(), -1};
+        return {r.ray.tfar, static_cast<int>(r.hit.primID)};
+    }
     // After RayScene::occluded: whether something lies on ray k.
     bool blocked(std::size_t k) const { return rays_[k].ray.tfar < 0; }
 

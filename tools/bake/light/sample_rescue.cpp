@@ -4,6 +4,7 @@
 #include "tools/bake/light/hemisphere.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -13,8 +14,9 @@ constexpr int probes = 8;
 // backs of surfaces, the height over the surface of the highest back met, for those that meet
 // nothing, -2, and -1 for the rest.
 void probe(const RescueScene& in, const std::vector<std::size_t>& which,
-           const std::vector<float>& lift, std::vector<float>& backHeight, long long& traced) {
+           std::span<const float> lift, std::vector<float>& backHeight, long long& traced) {
     RayBundle bundle;
+    bundle.reserve(which.size() * probes);
     for (std::size_t i : which) {
         const Vec3 n = in.normals[i];
         const Frame frame = frameAround(n);
@@ -82,6 +84,7 @@ long long rescueSamples(const RescueScene& in, std::size_t first, std::size_t en
         if (height[w] > -2)
             near.push_back(all[w]);
     RayBundle bundle;
+    bundle.reserve(near.size() * 4);
     std::vector<std::array<Vec3, 4>> corners;
     corners.reserve(near.size());
     for (std::size_t i : near) {

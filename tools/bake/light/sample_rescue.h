@@ -3,6 +3,7 @@
 // lumel's centre.
 #pragma once
 
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
 #include "tools/bake/model/mesh.h"
@@ -16,9 +17,12 @@
 // place.
 constexpr std::uint8_t sampleBuried = 1 << 4; // no point in front found: filled from neighbours
 
+// Both written in full by rescueSamples, block by block on all threads.
 struct SampleRescue {
-    std::vector<float> lift;         // per sample: how much further out its points go
-    std::vector<std::uint8_t> state; // per sample: the bits above
+    // Per sample: how much further out its points go.
+    std::vector<float, UnwrittenAllocator<float>> lift;
+    // Per sample: the bits above.
+    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> state;
 };
 
 struct RescueScene {

@@ -1,14 +1,17 @@
 #include "tools/bake/light/seam_stitch.h"
 
 #include "tools/bake/charts/chart_grow.h"
+#include "tools/bake/core/parallel.h"
+#include "tools/bake/light/mesh_samples.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -49,106 +52,255 @@ Key edgeKey(Vec3 a, Vec3 b) {
     return {a.x, a.y, a.z, b.x, b.y, b.z};
 }
 
-} // namespace
+struct Pair {
+    Footprint a, b;
+};
 
-void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
-                 const MeshCharts& charts) {
-    // A chart's border: the edges no other triangle of the chart shares.
-    std::map<std::pair<int, Key>, int> uses;
+// Runs and groups hold enough work to be worth a thread of their own.
+constexpr std::size_t pointRun = 4096, pairRun = 8192;
+std::size_t groupsFor(std::size_t work) {
+    return std::clamp<std::size_t>(work / 16384, 1, 32);
+}
+
+// Calls job(run, e, j) for point j of each edge e, where edge e's points are [first[e],
+// first[e + 1]) of them all, in runs of pointRun points on the threads: a few long edges do not
+// hold up one thread.
+void eachPointRun(const std::vector<std::size_t>& first, int threads,
+                  const std::function<void(std::size_t, std::size_t, std::size_t)>& job) {
+    parallelFor((first.back() + pointRun - 1) / pointRun, threads, [&](std::size_t r) {
+        const std::size_t end = std::min(first.back(), (r + 1) * pointRun);
+        std::size_t e =
+            std::upper_bound(first.begin(), first.end(), r * pointRun) - first.begin() - 1;
+        for (std::size_t point = r * pointRun; point < end; ++point) {
+            while (point >= first[e + 1])
+                ++e;
+            job(r, e, point - first[e]);
+        }
+    });
+}
+
+// A chart's border: the edges no other triangle of the chart shares, found chart by chart by
+// sorting its edges; in triangle order.
+std::vector<Edge> borderEdges(const std::vector<MeshTriangle>& triangles, const MeshCharts& charts,
+                              int threads) {
+    const std::vector<std::vector<int>> members = chartMembers(charts);
+    std::vector<std::uint8_t> open(triangles.size()); // bit k: edge k is on the border
+    parallelFor(members.size(), threads, [&](std::size_t c) {
+        struct Use {
+            Key key;
+            int triangle, corner;
+        };
+        std::vector<Use> uses;
+        uses.reserve(3 * members[c].size());
+        for (int t : members[c])
+            for (int k = 0; k < 3; ++k)
+                uses.push_back({edgeKey(triangles[t].p[k], triangles[t].p[(k + 1) % 3]), t, k});
+        std::sort(uses.begin(), uses.end(),
+                  [](const Use& a, const Use& b) { return a.key < b.key; });
+        for (std::size_t i = 0, j; i < uses.size(); i = j) {
+            for (j = i + 1; j < uses.size() && !(uses[i].key < uses[j].key);)
+                ++j;
+            if (j == i + 1)
+                open[uses[i].triangle] |= static_cast<std::uint8_t>(1 << uses[i].corner);
+        }
+    });
+    std::vector<Edge> border;
     for (std::size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k)
-            ++uses[{charts.chart[t], edgeKey(triangles[t].p[k], triangles[t].p[(k + 1) % 3])}];
-    std::vector<Edge> border;
-    std::vector<Vec3> normal(triangles.size());
-    for (std::size_t t = 0; t < triangles.size(); ++t) {
-        normal[t] = normalize(frontNormal(triangles[t]));
-        for (int k = 0; k < 3; ++k)
-            if (uses[{charts.chart[t], edgeKey(triangles[t].p[k], triangles[t].p[(k + 1) % 3])}] ==
-                1)
+            if (open[t] & (1 << k))
                 border.push_back({static_cast<int>(t), k});
+    return border;
+}
+
+// Border edges by the cells of space they pass through, found an eighth of a cell apart: each
+// cell's edges once and in order, kept in groups by the cell's key.
+class BorderCells {
+  public:
+    BorderCells(const std::vector<Edge>& border, const std::vector<MeshTriangle>& triangles,
+                float cell, int threads)
+        : cell_(cell) {
+        // Edge e's points are [first[e], first[e + 1]) of them all; their cells are found on
+        // all threads, and each group is filled by one from the runs in order.
+        std::vector<std::size_t> first(border.size() + 1, 0);
+        for (std::size_t e = 0; e < border.size(); ++e) {
+            const MeshTriangle& tri = triangles[border[e].triangle];
+            const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
+            first[e + 1] =
+                first[e] + static_cast<std::size_t>(std::ceil(8 * length(b - a) / cell)) + 1;
+        }
+        std::vector<std::vector<std::pair<std::uint64_t, int>>> probed(
+            (first.back() + pointRun - 1) / pointRun);
+        eachPointRun(first, threads, [&](std::size_t r, std::size_t e, std::size_t j) {
+            const MeshTriangle& tri = triangles[border[e].triangle];
+            const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
+            const int steps = static_cast<int>(first[e + 1] - first[e]) - 1;
+            const std::uint64_t key =
+                at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f));
+            auto& found = probed[r];
+            if (found.empty() || found.back() != std::pair{key, static_cast<int>(e)})
+                found.push_back({key, static_cast<int>(e)});
+        });
+        groups_.resize(groupsFor(first.back()));
+        parallelFor(groups_.size(), threads, [&](std::size_t g) {
+            for (const auto& run : probed)
+                for (const auto& [key, e] : run)
+                    if (key % groups_.size() == g) {
+                        std::vector<int>& list = groups_[g][key];
+                        if (list.empty() || list.back() != e)
+                            list.push_back(e);
+                    }
+        });
     }
-    // Border edges by the cells of space they pass through, found an eighth of a cell apart.
-    const float cell = 4 * charts.lumelSize;
-    const auto at = [&](Vec3 p) {
+
+    // The key of the cell holding p.
+    std::uint64_t at(Vec3 p) const {
         const auto c = [&](float v) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::floor(v / cell)));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::floor(v / cell_)));
         };
         return c(p.x) * 0x9e3779b97f4a7c15ULL ^ c(p.y) * 0xc2b2ae3d27d4eb4fULL ^
                c(p.z) * 0x165667b19e3779f9ULL;
-    };
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    }
+    // The edges passing through the cell holding p, or none.
+    const std::vector<int>* near(Vec3 p) const {
+        const std::uint64_t key = at(p);
+        const auto& group = groups_[key % groups_.size()];
+        const auto found = group.find(key);
+        return found == group.end() ? nullptr : &found->second;
+    }
+
+  private:
+    float cell_;
+    std::vector<std::unordered_map<std::uint64_t, std::vector<int>>> groups_;
+};
+
+// Points every half lumel along each border edge, paired with the same point on a border edge
+// of another chart that lies along it: half a lumel of the model's own size, or of the
+// lightmap where the edge's chart is laid out at less than half its size (the far ground),
+// whose points would otherwise crowd into a few lumels. In runs of points, in order.
+std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
+                                         const std::vector<MeshTriangle>& triangles,
+                                         const MeshCharts& charts, int threads) {
+    std::vector<Vec3> normal(triangles.size());
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        normal[t] = normalize(frontNormal(triangles[t]));
+    const BorderCells cells(border, triangles, 4 * charts.lumelSize, threads);
+    std::vector<std::size_t> first(border.size() + 1, 0);
     for (std::size_t e = 0; e < border.size(); ++e) {
         const MeshTriangle& tri = triangles[border[e].triangle];
-        const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
-        const int steps = static_cast<int>(std::ceil(8 * length(b - a) / cell));
-        std::uint64_t last = 0;
-        for (int j = 0; j <= steps; ++j) {
-            const std::uint64_t key =
-                at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f));
-            if (j > 0 && key == last)
-                continue;
-            last = key;
-            auto& list = cells[key];
-            if (list.empty() || list.back() != static_cast<int>(e))
-                list.push_back(static_cast<int>(e));
-        }
+        const float len = length(tri.p[(border[e].corner + 1) % 3] - tri.p[border[e].corner]);
+        const Vec2 a = charts.uv[border[e].triangle][border[e].corner],
+                   b = charts.uv[border[e].triangle][(border[e].corner + 1) % 3];
+        const float drawn = std::hypot((b.s - a.s) * charts.width, (b.t - a.t) * charts.height);
+        const float lumels = 2 * drawn < len / charts.lumelSize ? drawn : len / charts.lumelSize;
+        const std::size_t steps =
+            len > 0 ? std::max(1, static_cast<int>(std::ceil(2 * lumels))) : 0;
+        first[e + 1] = first[e] + steps;
     }
-    // Points every half lumel along each border edge, paired with the same point on a border
-    // edge of another chart that lies along it.
-    struct Pair {
-        Footprint a, b;
-    };
-    std::vector<Pair> pairs;
     const float tolerance = 0.01f * charts.lumelSize;
-    for (const Edge& edge : border) {
+    std::vector<std::vector<Pair>> runs((first.back() + pointRun - 1) / pointRun);
+    eachPointRun(first, threads, [&](std::size_t r, std::size_t e, std::size_t j) {
+        const Edge& edge = border[e];
         const MeshTriangle& tri = triangles[edge.triangle];
         const Vec3 a = tri.p[edge.corner], b = tri.p[(edge.corner + 1) % 3];
-        const float len = length(b - a);
-        if (len <= 0)
-            continue;
-        const int steps = std::max(1, static_cast<int>(std::ceil(2 * len / charts.lumelSize)));
-        for (int j = 0; j < steps; ++j) {
-            const float along = (j + 0.5f) / steps;
-            const Vec3 p = a + (b - a) * along;
-            const auto found = cells.find(at(p));
-            if (found == cells.end())
+        const int steps = static_cast<int>(first[e + 1] - first[e]);
+        const float along = (static_cast<int>(j) + 0.5f) / steps;
+        const Vec3 p = a + (b - a) * along;
+        const std::vector<int>* near = cells.near(p);
+        if (!near)
+            return;
+        for (int o : *near) {
+            const Edge other = border[o];
+            if (charts.chart[other.triangle] == charts.chart[edge.triangle] ||
+                dot(normal[other.triangle], normal[edge.triangle]) < minFacing)
                 continue;
-            for (int o : found->second) {
-                const Edge other = border[o];
-                if (charts.chart[other.triangle] == charts.chart[edge.triangle] ||
-                    dot(normal[other.triangle], normal[edge.triangle]) < minFacing)
-                    continue;
-                const MeshTriangle& ot = triangles[other.triangle];
-                const Vec3 c = ot.p[other.corner], d = ot.p[(other.corner + 1) % 3];
-                const float len2 = dot(d - c, d - c);
-                if (len2 <= 0)
-                    continue;
-                const float s = dot(p - c, d - c) / len2;
-                if (s < 0 || s > 1 || length(c + (d - c) * s - p) > tolerance)
-                    continue;
-                pairs.push_back({footprint(charts, edge.triangle, edge.corner, along),
-                                 footprint(charts, other.triangle, other.corner, s)});
-                break;
+            const MeshTriangle& ot = triangles[other.triangle];
+            const Vec3 c = ot.p[other.corner], d = ot.p[(other.corner + 1) % 3];
+            const float len2 = dot(d - c, d - c);
+            if (len2 <= 0)
+                continue;
+            const float s = dot(p - c, d - c) / len2;
+            if (s < 0 || s > 1 || length(c + (d - c) * s - p) > tolerance)
+                continue;
+            runs[r].push_back({footprint(charts, edge.triangle, edge.corner, along),
+                               footprint(charts, other.triangle, other.corner, s)});
+            return;
+        }
+    });
+    return runs;
+}
+
+// Each round, every pair's two sides move halfway towards their mean, spread over their lumels
+// by weight; a lumel shared by several pairs takes the mean of their moves, added up in the
+// pairs' order.
+void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, int threads) {
+    const auto eachPair = [&](const std::function<void(std::size_t)>& job) {
+        parallelFor((pairs.size() + pairRun - 1) / pairRun, threads, [&](std::size_t r) {
+            for (std::size_t p = r * pairRun; p < std::min(pairs.size(), (r + 1) * pairRun); ++p)
+                job(p);
+        });
+    };
+    // Slot 8p + 4 side + k is lumel k of pair p's side, with its share of the side's move
+    // (0: none).
+    const auto lumelOf = [&](std::size_t slot) {
+        const Pair& p = *pairs[slot / 8];
+        return (slot % 8 < 4 ? p.a : p.b).lumel[slot % 4];
+    };
+    std::vector<float> share(8 * pairs.size());
+    eachPair([&](std::size_t p) {
+        for (int side = 0; side < 2; ++side) {
+            const Footprint& f = side == 0 ? pairs[p]->a : pairs[p]->b;
+            float norm = 0;
+            for (float w : f.weight)
+                norm += w * w;
+            for (int k = 0; k < 4; ++k)
+                share[8 * p + 4 * side + k] = norm > 0 && f.weight[k] > 0 ? f.weight[k] / norm : 0;
+        }
+    });
+    // The lumels moved, in groups by their index, each group a thread's: its lumels and each
+    // one's slots in order, gathered from the runs of pairs in order.
+    const std::size_t pairRuns = (pairs.size() + pairRun - 1) / pairRun;
+    const std::size_t groupCount = groupsFor(8 * pairs.size());
+    std::vector<std::vector<std::vector<std::uint32_t>>> bySlot(
+        pairRuns, std::vector<std::vector<std::uint32_t>>(groupCount));
+    parallelFor(pairRuns, threads, [&](std::size_t r) {
+        for (std::size_t slot = 8 * r * pairRun;
+             slot < std::min(share.size(), 8 * (r + 1) * pairRun); ++slot)
+            if (share[slot] > 0)
+                bySlot[r][lumelOf(slot) % groupCount].push_back(static_cast<std::uint32_t>(slot));
+    });
+    struct Group {
+        std::vector<std::size_t> lumels;
+        std::vector<std::uint32_t> first; // per lumel, where its slots begin; one more at the end
+        std::vector<std::uint32_t> slots;
+    };
+    std::vector<Group> groups(groupCount);
+    parallelFor(groupCount, threads, [&](std::size_t g) {
+        std::unordered_map<std::size_t, std::uint32_t> number;
+        std::vector<std::uint32_t> numbers; // per slot of the group, its lumel's
+        Group& group = groups[g];
+        for (std::size_t r = 0; r < pairRuns; ++r)
+            for (std::uint32_t slot : bySlot[r][g]) {
+                const auto [it, added] = number.try_emplace(
+                    lumelOf(slot), static_cast<std::uint32_t>(group.lumels.size()));
+                if (added)
+                    group.lumels.push_back(lumelOf(slot));
+                numbers.push_back(it->second);
             }
+        group.first.assign(group.lumels.size() + 1, 0);
+        for (std::uint32_t n : numbers)
+            ++group.first[n + 1];
+        for (std::size_t k = 1; k < group.first.size(); ++k)
+            group.first[k] += group.first[k - 1];
+        group.slots.resize(numbers.size());
+        std::vector<std::uint32_t> next(group.first.begin(), group.first.end() - 1);
+        std::size_t u = 0;
+        for (std::size_t r = 0; r < pairRuns; ++r) {
+            for (std::uint32_t slot : bySlot[r][g])
+                group.slots[next[numbers[u++]]++] = slot;
+            std::vector<std::uint32_t>().swap(bySlot[r][g]);
         }
-    }
-    // Each round, every point's two sides move halfway towards their mean, spread over their
-    // lumels by weight; a lumel shared by several points takes the mean of their moves. The
-    // lumels touched are numbered once, in the pairs' order.
-    std::unordered_map<std::size_t, std::uint32_t> number;
-    std::vector<std::size_t> touched;
-    std::vector<std::array<std::uint32_t, 8>> slots(pairs.size());
-    for (std::size_t p = 0; p < pairs.size(); ++p)
-        for (int k = 0; k < 8; ++k) {
-            const std::size_t lumel = k < 4 ? pairs[p].a.lumel[k] : pairs[p].b.lumel[k - 4];
-            const auto [it, added] =
-                number.try_emplace(lumel, static_cast<std::uint32_t>(touched.size()));
-            if (added)
-                touched.push_back(lumel);
-            slots[p][k] = it->second;
-        }
-    std::vector<Vec3> move(touched.size());
-    std::vector<float> movers(touched.size());
+    });
+    std::vector<Vec3> off(2 * pairs.size()); // per side of a pair, its move
     const auto drawn = [&](const Footprint& f) {
         Vec3 sum{};
         for (int k = 0; k < 4; ++k)
@@ -156,33 +308,39 @@ void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triang
         return sum;
     };
     for (int round = 0; round < rounds; ++round) {
-        std::fill(move.begin(), move.end(), Vec3{});
-        std::fill(movers.begin(), movers.end(), 0.0f);
-        for (std::size_t p = 0; p < pairs.size(); ++p) {
-            const Vec3 a = drawn(pairs[p].a), b = drawn(pairs[p].b), mean = (a + b) * 0.5f;
-            for (int side = 0; side < 2; ++side) {
-                const Footprint& f = side == 0 ? pairs[p].a : pairs[p].b;
-                const Vec3 off = mean - (side == 0 ? a : b);
-                float norm = 0;
-                for (float w : f.weight)
-                    norm += w * w;
-                if (norm <= 0)
-                    continue;
-                for (int k = 0; k < 4; ++k) {
-                    if (f.weight[k] <= 0)
-                        continue;
-                    const std::uint32_t slot = slots[p][4 * side + k];
-                    move[slot] = move[slot] + off * (f.weight[k] / norm);
-                    movers[slot] += 1;
-                }
+        eachPair([&](std::size_t p) {
+            const Vec3 a = drawn(pairs[p]->a), b = drawn(pairs[p]->b), mean = (a + b) * 0.5f;
+            off[2 * p] = mean - a;
+            off[2 * p + 1] = mean - b;
+        });
+        parallelFor(groupCount, threads, [&](std::size_t g) {
+            const Group& group = groups[g];
+            for (std::size_t k = 0; k < group.lumels.size(); ++k) {
+                Vec3 sum{};
+                for (std::uint32_t u = group.first[k]; u < group.first[k + 1]; ++u)
+                    sum = sum + off[group.slots[u] / 4] * share[group.slots[u]];
+                const float movers = static_cast<float>(group.first[k + 1] - group.first[k]);
+                Vec3& light = texels.light[group.lumels[k]];
+                const Vec3 v = light + sum * (1 / movers);
+                light = {std::max(v.x, 0.0f), std::max(v.y, 0.0f), std::max(v.z, 0.0f)};
             }
-        }
-        for (std::size_t t = 0; t < touched.size(); ++t) {
-            if (movers[t] <= 0)
-                continue;
-            const Vec3 v = texels.light[touched[t]] + move[t] * (1 / movers[t]);
-            texels.light[touched[t]] = {std::max(v.x, 0.0f), std::max(v.y, 0.0f),
-                                        std::max(v.z, 0.0f)};
-        }
+        });
     }
+}
+
+} // namespace
+
+void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
+                 const MeshCharts& charts, int threads) {
+    const std::vector<std::vector<Pair>> runs =
+        seamPairs(borderEdges(triangles, charts, threads), triangles, charts, threads);
+    std::vector<std::size_t> firstPair(runs.size() + 1, 0);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        firstPair[r + 1] = firstPair[r] + runs[r].size();
+    std::vector<const Pair*> pairs(firstPair.back());
+    parallelFor(runs.size(), threads, [&](std::size_t r) {
+        for (std::size_t k = 0; k < runs[r].size(); ++k)
+            pairs[firstPair[r] + k] = &runs[r][k];
+    });
+    evenSeams(texels, pairs, threads);
 }

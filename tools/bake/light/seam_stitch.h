@@ -8,6 +8,6 @@
 // Finds the edges along which two charts meet, facing within about 25 degrees of each other
 // (whole shared edges or parts of longer ones), and moves the lumels around each such edge,
 // dilated ones included, until the light drawn on its two sides agrees. Lumels of other charts
-// are never changed.
+// are never changed. The result does not depend on `threads` (0: one per processor).
 void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
-                 const MeshCharts& charts);
+                 const MeshCharts& charts, int threads = 0);

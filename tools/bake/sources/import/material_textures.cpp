@@ -136,14 +136,15 @@ bool sourceImage(const MaterialSource& source, const aiScene* scene, const Asset
     return false;
 }
 
+// threads: the ground's texture is drawn on these, the rest on one.
 Made makeTexture(const MaterialSource& source, const aiScene* scene, const AssetFolders& assets,
-                 const std::string& name) {
+                 const std::string& name, int threads) {
     Made made;
     const Vec3 factor{std::min(source.color.x, 1.0f), std::min(source.color.y, 1.0f),
                       std::min(source.color.z, 1.0f)};
     RgbImage image;
     if (source.ground) {
-        image = makeGroundTexture(baseTextureSize, 1);
+        image = makeGroundTexture(baseTextureSize, threads);
     } else if (!sourceImage(source, scene, assets, name, image, made.notes)) {
         image.width = image.height = colorTextureSize;
         image.rgb.assign(colorTextureSize * colorTextureSize * 3, 255);
@@ -217,7 +218,7 @@ std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScen
     std::vector<Made> made(materials.size());
     parallelFor(materials.size(), threads, [&](std::size_t m) {
         if (used[m])
-            made[m] = makeTexture(geometry.sources[m], scene, assets, name);
+            made[m] = makeTexture(geometry.sources[m], scene, assets, name, threads);
     });
     std::vector<ModelTexture> textures;
     std::map<std::pair<std::array<int, 2>, std::vector<std::uint8_t>>, int> known;

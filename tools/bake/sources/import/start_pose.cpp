@@ -1,8 +1,12 @@
 #include "tools/bake/sources/import/start_pose.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -51,11 +55,31 @@ std::string number(float value, int places) {
     return shown == "-0" ? "0" : shown;
 }
 
+// The points without repeats.
+std::vector<Vec3> distinctPoints(const std::vector<Vec3>& points) {
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    struct Hash {
+        std::size_t operator()(const std::array<std::uint32_t, 3>& k) const {
+            return (k[0] * 0x9e3779b97f4a7c15ULL) ^ (k[1] * 0xc2b2ae3d27d4eb4fULL) ^
+                   (k[2] * 0x165667b19e3779f9ULL);
+        }
+    };
+    std::unordered_set<std::array<std::uint32_t, 3>, Hash> seen;
+    seen.reserve(points.size());
+    std::vector<Vec3> out;
+    for (const Vec3& p : points)
+        if (seen.insert({bits(p.x), bits(p.y), bits(p.z)}).second)
+            out.push_back(p);
+    return out;
+}
+
 } // namespace
 
-StartView framedStartView(const std::vector<Vec3>& points) {
-    if (points.empty())
+StartView framedStartView(const std::vector<Vec3>& all) {
+    if (all.empty())
         return {{startEyeX, startEyeHeight, 0}};
+    // Each point once: the search below passes over them some fifty times.
+    const std::vector<Vec3> points = distinctPoints(all);
     Box box;
     for (const Vec3& p : points)
         box.add(p);
