@@ -12,9 +12,10 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     StageTimes& t = baked.timings;
     baked.model = buildPlace(options.scale, context);
     t.lap("model");
-    baked.triangles = triangulate(baked.model.faces);
+    baked.triangles = triangulate(baked.model.faces, context.threads);
     baked.atlas = packCharts(baked.model.faces);
-    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
+    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas,
+                      context.threads);
     t.lap("charts", true);
 
     const int threads = context.threads;
