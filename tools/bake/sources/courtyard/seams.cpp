@@ -4,26 +4,57 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 constexpr float cellSize = 64;
 
-struct CornerGrid {
-    std::vector<Vec3> corners;
-    std::unordered_map<std::int64_t, std::vector<int>> cells;
-
-    static std::int64_t key(int x, int y, int z) {
-        return (static_cast<std::int64_t>(x) * 73856093) ^
-               (static_cast<std::int64_t>(y) * 19349663) ^
-               (static_cast<std::int64_t>(z) * 83492791);
-    }
-    static int cell(float v) { return static_cast<int>(std::floor(v / cellSize)); }
-
-    void add(Vec3 p) {
-        cells[key(cell(p.x), cell(p.y), cell(p.z))].push_back(static_cast<int>(corners.size()));
-        corners.push_back(p);
+// The corners of all faces by the cell of the grid they lie in, the cells' keys hashed to
+// buckets; each bucket's corners in id order.
+class CornerGrid {
+  public:
+    CornerGrid(const std::vector<Face>& faces, int threads) {
+        std::vector<std::size_t> first(faces.size() + 1, 0);
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            first[f + 1] = first[f];
+            for (const Polygon2& polygon : faces[f].polygons)
+                first[f + 1] += polygon.size();
+        }
+        corners.resize(first.back());
+        std::vector<Entry> byId(corners.size());
+        while (2 * (mask_ + 1) < corners.size())
+            mask_ = 2 * mask_ + 1;
+        parallelFor(faces.size(), threads, [&](std::size_t f) {
+            std::size_t id = first[f];
+            for (const Polygon2& polygon : faces[f].polygons)
+                for (Vec2 p : polygon) {
+                    const Vec3 q = corners[id] = facePoint(faces[f], p);
+                    const std::int64_t k = key(cell(q.x), cell(q.y), cell(q.z));
+                    byId[id] = {k, static_cast<int>(id), bucket(k)};
+                    ++id;
+                }
+        });
+        // Sorted by bucket: each thread takes a range of buckets and reads every corner.
+        const std::size_t buckets = static_cast<std::size_t>(mask_) + 1;
+        const std::size_t parts = static_cast<std::size_t>(threadCount(threads));
+        auto inPart = [&](std::size_t part, auto&& visit) {
+            const std::size_t lo = buckets * part / parts, hi = buckets * (part + 1) / parts;
+            for (const Entry& e : byId)
+                if (e.bucket >= lo && e.bucket < hi)
+                    visit(e);
+        };
+        start_.assign(buckets + 1, 0);
+        parallelFor(parts, threads, [&](std::size_t part) {
+            inPart(part, [&](const Entry& e) { ++start_[e.bucket + 1]; });
+        });
+        for (std::size_t b = 0; b < buckets; ++b)
+            start_[b + 1] += start_[b];
+        std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
+        entries_.resize(corners.size());
+        parallelFor(parts, threads, [&](std::size_t part) {
+            inPart(part, [&](const Entry& e) { entries_[next[e.bucket]++] = e; });
+        });
     }
 
     // Corners near the segment ab, as ids in increasing order.
@@ -33,24 +64,48 @@ struct CornerGrid {
         for (int x = cell(std::min(a.x, b.x) - m); x <= cell(std::max(a.x, b.x) + m); ++x)
             for (int y = cell(std::min(a.y, b.y) - m); y <= cell(std::max(a.y, b.y) + m); ++y)
                 for (int z = cell(std::min(a.z, b.z) - m); z <= cell(std::max(a.z, b.z) + m); ++z) {
-                    auto it = cells.find(key(x, y, z));
-                    if (it != cells.end())
-                        ids.insert(ids.end(), it->second.begin(), it->second.end());
+                    const std::int64_t k = key(x, y, z);
+                    const std::uint32_t bk = bucket(k);
+                    for (std::uint32_t i = start_[bk]; i < start_[bk + 1]; ++i)
+                        if (entries_[i].key == k)
+                            ids.push_back(entries_[i].id);
                 }
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return ids;
     }
+
+    // By id: faces, their polygons and corners in order.
+    std::vector<Vec3> corners;
+
+  private:
+    struct Entry {
+        std::int64_t key;
+        int id;
+        std::uint32_t bucket;
+    };
+    static int cell(float v) { return static_cast<int>(std::floor(v / cellSize)); }
+    // Cells may share a key: their corners are then near each other's segments too.
+    static std::int64_t key(int x, int y, int z) {
+        return (static_cast<std::int64_t>(x) * 73856093) ^
+               (static_cast<std::int64_t>(y) * 19349663) ^
+               (static_cast<std::int64_t>(z) * 83492791);
+    }
+    std::uint32_t bucket(std::int64_t key) const {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ULL >>
+                                          32) &
+               mask_;
+    }
+
+    std::uint32_t mask_ = 0;           // buckets - 1, a power of two less one
+    std::vector<std::uint32_t> start_; // per bucket, its first entry, and one past
+    std::vector<Entry> entries_;       // by bucket, then id
 };
 
 } // namespace
 
 void closeSeams(std::vector<Face>& faces, const BakeContext& context) {
-    CornerGrid grid;
-    for (const Face& face : faces)
-        for (const Polygon2& polygon : face.polygons)
-            for (Vec2 p : polygon)
-                grid.add(facePoint(face, p));
+    const CornerGrid grid(faces, context.threads);
 
     parallelFor(faces.size(), context.threads, [&](std::size_t f) {
         Face& face = faces[f];
