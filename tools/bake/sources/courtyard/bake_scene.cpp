@@ -27,9 +27,9 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     baked.rays = std::make_shared<const RayScene>(baked.triangles, threads);
     t.lap("rays");
     long long traced = 0;
-    LightmapTexels texels =
-        bakeLightmap(baked.model, baked.triangles, suppliedCharts(baked.triangles, baked.atlas),
-                     *baked.rays, options.light, context, &traced);
+    LightmapTexels texels = bakeLightmap(baked.model, baked.triangles,
+                                         suppliedCharts(baked.triangles, baked.atlas, threads),
+                                         *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
     dilateCharts(texels, baked.atlas, threads);
