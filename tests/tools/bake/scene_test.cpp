@@ -252,9 +252,9 @@ TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
 
 TEST(Scene, TrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
     // Enough copies of the place for several runs of faces and of triangles.
-    const SceneModel model = buildPlace(4);
+    const SceneModel model = buildPlace(8);
     const std::vector<Triangle> one = triangulate(model.faces, 1);
-    ASSERT_GT(one.size(), 10000u);
+    ASSERT_GT(one.size(), 40000u);
     EXPECT_TRUE(sameBytes(one, triangulate(model.faces, 5)));
     const AtlasLayout atlas = packCharts(model.faces);
     SceneFiles a, b;

@@ -82,7 +82,7 @@ std::vector<Triangle> triangulate(const std::vector<Face>& faces, int threads) {
     for (const auto& [texture, members] : byTexture)
         order.insert(order.end(), members.begin(), members.end());
     // Runs of faces on all threads, joined in order.
-    constexpr std::size_t runFaces = 1024;
+    constexpr std::size_t runFaces = 4096;
     std::vector<std::vector<Triangle>> runs((order.size() + runFaces - 1) / runFaces);
     parallelFor(runs.size(), threads, [&](std::size_t r) {
         const std::size_t end = std::min(order.size(), (r + 1) * runFaces);

@@ -21,7 +21,7 @@ void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles
     files.textureIds.resize(n);
     files.texCoords2.resize(n);
     files.texture2Ids.assign(n, 0);
-    constexpr std::size_t runTriangles = 4096;
+    constexpr std::size_t runTriangles = 16384;
     parallelFor((triangles.size() + runTriangles - 1) / runTriangles, threads, [&](std::size_t r) {
         const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
         for (std::size_t t = r * runTriangles; t < end; ++t) {

@@ -203,16 +203,17 @@ void addPlace(SceneModel& scene, Vec3 at) {
 } // namespace
 
 SceneModel buildPlace(int scale, const BakeContext& context) {
-    // The copies on all threads, joined in order.
+    // The copies in blocks on all threads, joined in order.
     const float spacing = 2 * groundHalf;
-    const std::size_t copies = static_cast<std::size_t>(scale) * scale;
-    std::vector<SceneModel> places(copies);
-    parallelFor(copies, context.threads, [&](std::size_t k) {
-        const int i = static_cast<int>(k) / scale, j = static_cast<int>(k) % scale;
-        addPlace(places[k], {i * spacing, 0, j * spacing});
+    const std::size_t copies = static_cast<std::size_t>(scale) * scale, block = 64;
+    std::vector<SceneModel> places((copies + block - 1) / block);
+    parallelFor(places.size(), context.threads, [&](std::size_t b) {
+        for (std::size_t k = b * block; k < std::min(copies, (b + 1) * block); ++k) {
+            const int i = static_cast<int>(k) / scale, j = static_cast<int>(k) % scale;
+            addPlace(places[b], {i * spacing, 0, j * spacing});
+        }
     });
     SceneModel scene;
-    scene.faces.reserve(copies * (places.empty() ? 0 : places[0].faces.size()) + 4);
     for (SceneModel& place : places) {
         std::move(place.faces.begin(), place.faces.end(), std::back_inserter(scene.faces));
         scene.lights.insert(scene.lights.end(), place.lights.begin(), place.lights.end());

@@ -25,19 +25,26 @@ class CornerGrid {
         std::vector<Entry> byId(corners.size());
         while (2 * (mask_ + 1) < corners.size())
             mask_ = 2 * mask_ + 1;
-        parallelFor(faces.size(), threads, [&](std::size_t f) {
-            std::size_t id = first[f];
-            for (const Polygon2& polygon : faces[f].polygons)
-                for (Vec2 p : polygon) {
-                    const Vec3 q = corners[id] = facePoint(faces[f], p);
-                    const std::int64_t k = key(cell(q.x), cell(q.y), cell(q.z));
-                    byId[id] = {k, static_cast<int>(id), bucket(k)};
-                    ++id;
-                }
+        // In runs of faces, and in parts of buckets below, so that a small scene stays on one
+        // thread.
+        constexpr std::size_t runFaces = 4096;
+        parallelFor((faces.size() + runFaces - 1) / runFaces, threads, [&](std::size_t r) {
+            for (std::size_t f = r * runFaces; f < std::min(faces.size(), (r + 1) * runFaces);
+                 ++f) {
+                std::size_t id = first[f];
+                for (const Polygon2& polygon : faces[f].polygons)
+                    for (Vec2 p : polygon) {
+                        const Vec3 q = corners[id] = facePoint(faces[f], p);
+                        const std::int64_t k = key(cell(q.x), cell(q.y), cell(q.z));
+                        byId[id] = {k, static_cast<int>(id), bucket(k)};
+                        ++id;
+                    }
+            }
         });
         // Sorted by bucket: each thread takes a range of buckets and reads every corner.
         const std::size_t buckets = static_cast<std::size_t>(mask_) + 1;
-        const std::size_t parts = static_cast<std::size_t>(threadCount(threads));
+        const std::size_t parts =
+            std::min<std::size_t>(threadCount(threads), 1 + corners.size() / (1 << 18));
         auto inPart = [&](std::size_t part, auto&& visit) {
             const std::size_t lo = buckets * part / parts, hi = buckets * (part + 1) / parts;
             for (const Entry& e : byId)
