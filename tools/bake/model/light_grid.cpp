@@ -86,11 +86,14 @@ LightGrid::CellRange LightGrid::cellsOf(Vec3 lo, Vec3 hi) const {
     for (int a = 0; a < 3; ++a) {
         const float from = (component(lo, a) - component(origin_, a)) / cell_;
         const float to = (component(hi, a) - component(origin_, a)) / cell_;
+        // A box wholly outside the grid reaches none of its lights.
+        if (!(to >= 0 && from < dims_[a])) {
+            range.lo[a] = 0;
+            range.hi[a] = -1;
+            continue;
+        }
         range.lo[a] = static_cast<int>(std::clamp(std::floor(from), 0.0f, dims_[a] - 1.0f));
         range.hi[a] = static_cast<int>(std::clamp(std::floor(to), 0.0f, dims_[a] - 1.0f));
-        // A box wholly outside the grid reaches none of its lights.
-        if (!(to >= 0 && from < dims_[a]))
-            range.hi[a] = range.lo[a] - 1;
     }
     return range;
 }
