@@ -124,9 +124,13 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
     texels.state.assign(texels.light.size(), lumelEmpty);
     const LightGrid grid(scene.lights, scene.metresPerUnit);
     std::vector<std::vector<int>> reaching(scene.faces.size());
-    parallelFor(scene.faces.size(), context.threads, [&](std::size_t f) {
-        reaching[f] = lightsReaching(scene, grid, scene.faces[f], settings.normalOffset);
-    });
+    constexpr std::size_t runFaces = 256;
+    parallelFor(
+        (scene.faces.size() + runFaces - 1) / runFaces, context.threads, [&](std::size_t r) {
+            for (std::size_t f = r * runFaces; f < std::min(scene.faces.size(), (r + 1) * runFaces);
+                 ++f)
+                reaching[f] = lightsReaching(scene, grid, scene.faces[f], settings.normalOffset);
+        });
 
     // The lumels of every scene are sampled alike, here a band of a chart's rows at a time;
     // a band's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.

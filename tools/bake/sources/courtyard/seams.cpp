@@ -64,9 +64,9 @@ class CornerGrid {
         });
     }
 
-    // Corners near the segment ab, as ids in increasing order.
-    std::vector<int> near(Vec3 a, Vec3 b) const {
-        std::vector<int> ids;
+    // Corners near the segment ab, as ids in increasing order, in place of what ids held.
+    void near(Vec3 a, Vec3 b, std::vector<int>& ids) const {
+        ids.clear();
         const float m = seamTolerance;
         for (int x = cell(std::min(a.x, b.x) - m); x <= cell(std::max(a.x, b.x) + m); ++x)
             for (int y = cell(std::min(a.y, b.y) - m); y <= cell(std::max(a.y, b.y) + m); ++y)
@@ -79,7 +79,6 @@ class CornerGrid {
                 }
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        return ids;
     }
 
     // By id: faces, their polygons and corners in order.
@@ -114,42 +113,49 @@ class CornerGrid {
 void closeSeams(std::vector<Face>& faces, const BakeContext& context) {
     const CornerGrid grid(faces, context.threads);
 
-    parallelFor(faces.size(), context.threads, [&](std::size_t f) {
-        Face& face = faces[f];
-        for (Polygon2& polygon : face.polygons) {
-            Polygon2 closed;
-            for (std::size_t i = 0; i < polygon.size(); ++i) {
-                Vec2 a2 = polygon[i], b2 = polygon[(i + 1) % polygon.size()];
-                Vec3 a = facePoint(face, a2), b = facePoint(face, b2);
-                Vec3 ab = b - a;
-                float len = length(ab);
-                closed.push_back(a2);
-                if (len <= 2 * seamTolerance)
-                    continue;
-                // Corners strictly inside the edge, ordered along it.
-                std::vector<std::pair<float, Vec3>> inside;
-                for (int id : grid.near(a, b)) {
-                    Vec3 q = grid.corners[id];
-                    float along = dot(q - a, ab) / len;
-                    if (along <= seamTolerance || along >= len - seamTolerance)
+    // In runs of faces, each run with buffers of its own.
+    constexpr std::size_t runFaces = 256;
+    parallelFor((faces.size() + runFaces - 1) / runFaces, context.threads, [&](std::size_t r) {
+        std::vector<int> near;
+        std::vector<std::pair<float, Vec3>> inside;
+        for (std::size_t f = r * runFaces; f < std::min(faces.size(), (r + 1) * runFaces); ++f) {
+            Face& face = faces[f];
+            for (Polygon2& polygon : face.polygons) {
+                Polygon2 closed;
+                for (std::size_t i = 0; i < polygon.size(); ++i) {
+                    Vec2 a2 = polygon[i], b2 = polygon[(i + 1) % polygon.size()];
+                    Vec3 a = facePoint(face, a2), b = facePoint(face, b2);
+                    Vec3 ab = b - a;
+                    float len = length(ab);
+                    closed.push_back(a2);
+                    if (len <= 2 * seamTolerance)
                         continue;
-                    if (length(q - (a + ab * (along / len))) > seamTolerance)
-                        continue;
-                    inside.push_back({along, q});
+                    // Corners strictly inside the edge, ordered along it.
+                    inside.clear();
+                    grid.near(a, b, near);
+                    for (int id : near) {
+                        Vec3 q = grid.corners[id];
+                        float along = dot(q - a, ab) / len;
+                        if (along <= seamTolerance || along >= len - seamTolerance)
+                            continue;
+                        if (length(q - (a + ab * (along / len))) > seamTolerance)
+                            continue;
+                        inside.push_back({along, q});
+                    }
+                    std::sort(inside.begin(), inside.end(),
+                              [](const auto& x, const auto& y) { return x.first < y.first; });
+                    float last = -1;
+                    for (const auto& [along, q] : inside) {
+                        if (along - last <= seamTolerance)
+                            continue;
+                        last = along;
+                        // The point on the edge itself, in the face's own coordinates.
+                        float k = along / len;
+                        closed.push_back({a2.s + (b2.s - a2.s) * k, a2.t + (b2.t - a2.t) * k});
+                    }
                 }
-                std::sort(inside.begin(), inside.end(),
-                          [](const auto& x, const auto& y) { return x.first < y.first; });
-                float last = -1;
-                for (const auto& [along, q] : inside) {
-                    if (along - last <= seamTolerance)
-                        continue;
-                    last = along;
-                    // The point on the edge itself, in the face's own coordinates.
-                    float k = along / len;
-                    closed.push_back({a2.s + (b2.s - a2.s) * k, a2.t + (b2.t - a2.t) * k});
-                }
+                polygon = std::move(closed);
             }
-            polygon = std::move(closed);
         }
     });
 }
