@@ -91,7 +91,8 @@ class CornerGrid {
         std::uint32_t bucket;
     };
     static int cell(float v) { return static_cast<int>(std::floor(v / cellSize)); }
-    // Cells may share a key: their corners are then near each other's segments too.
+    // Cells may share a key: a segment is then offered the other cell's corners too, and the
+    // distance tests keep only those on it.
     static std::int64_t key(int x, int y, int z) {
         return (static_cast<std::int64_t>(x) * 73856093) ^
                (static_cast<std::int64_t>(y) * 19349663) ^
