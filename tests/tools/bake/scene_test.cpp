@@ -250,10 +250,11 @@ TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
     }
 }
 
-TEST(Scene, TrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
-    // Enough copies of the place for several runs of faces and of triangles.
-    const SceneModel model = buildPlace(8);
-    const std::vector<Triangle> one = triangulate(model.faces, 1);
+TEST(Scene, ModelTrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
+    // Enough copies of the place for several blocks of copies and runs of faces and triangles.
+    const SceneModel model = buildPlace(9, BakeContext(5)), alone = buildPlace(9, BakeContext(1));
+    EXPECT_TRUE(sameBytes(model.lights, alone.lights));
+    const std::vector<Triangle> one = triangulate(alone.faces, 1);
     ASSERT_GT(one.size(), 40000u);
     EXPECT_TRUE(sameBytes(one, triangulate(model.faces, 5)));
     const AtlasLayout atlas = packCharts(model.faces);
