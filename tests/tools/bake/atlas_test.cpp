@@ -64,6 +64,20 @@ TEST(Packing, ShelvesNeverOverlapAndStayInside) {
     }
 }
 
+TEST(Packing, ShelvesTakeTheTallestFirstThenTheWidestThenTheGivenOrder) {
+    // Along the first shelf: (10, 8), (25, 5), (20, 5), the two (10, 5) in their order; then
+    // the next shelf for what no longer fits across.
+    const std::vector<ChartRect> given =
+        sizes({{10, 5}, {20, 5}, {10, 8}, {10, 5}, {30, 2}, {25, 5}});
+    std::vector<ChartRect> placed;
+    ASSERT_TRUE(packShelves(given, 80, 40, placed));
+    const int x[] = {55, 35, 0, 65, 0, 10}, y[] = {0, 0, 0, 0, 8, 0};
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        EXPECT_EQ(placed[i].x, x[i]) << i;
+        EXPECT_EQ(placed[i].y, y[i]) << i;
+    }
+}
+
 TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
     // Scale 1 and 2 fit at the default lumel size; scale 2 in at most 512 x 512 needs coarser ones.
     const struct { int scale, maxSize; } cases[] = {{1, maxAtlasSize}, {2, maxAtlasSize}, {2, 512}};

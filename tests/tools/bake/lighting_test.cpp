@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -122,17 +124,83 @@ TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
         lamp({0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300), lamp({0, 0, 420}, {1, 1, 1}, 3600, 218),
         lamp({210, 5, 210}, {1, 1, 1}, 3600, 20), lamp({0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000)};
     const Face& ground = scene.faces[0];
-    EXPECT_EQ(lightsReaching(scene, ground, 0.5f), (std::vector<int>{0, 2, 3}));
+    const LightGrid grid(scene.lights, scene.metresPerUnit);
+    EXPECT_EQ(lightsReaching(scene, grid, ground, 0.5f), (std::vector<int>{0, 2, 3}));
     RayScene rays(triangulate(scene.faces));
     BakeSettings settings;
     settings.skyRays = 4;
-    std::vector<int> reaching = lightsReaching(scene, ground, settings.normalOffset);
+    std::vector<int> reaching = lightsReaching(scene, grid, ground, settings.normalOffset);
     for (Vec3 p : {Vec3{-30, 0, 0}, Vec3{40, 0, 0}, Vec3{199, 0, 199}, Vec3{-199, 0, 199},
                    Vec3{0, 0, 199}}) {
         Vec3 all = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings);
         Vec3 some = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings, reaching);
         EXPECT_EQ(std::memcmp(&all, &some, sizeof(Vec3)), 0) << p.x << "," << p.z;
     }
+}
+
+TEST(Lighting, TheLightGridOffersEveryLightThatReachesABoxAndFewOthers) {
+    // Rows of lamps of two ranges, as the courtyard's copies have, one of endless range and a
+    // sun whose range spans them all.
+    std::vector<MeshLight> lights;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const float range = (i + j) % 2 ? 330.0f : 200.0f;
+            lights.push_back(lamp({i * 1600.0f + 240, 100, j * 1600.0f}, {1, 1, 1}, 9000, range));
+        }
+    MeshLight endless;
+    endless.position = {5000, 50, 5000};
+    lights.push_back(endless);
+    lights.push_back(lamp({-2600, 2400, -1500}, {1, 1, 1}, 1e9f, 200000));
+    const float metresPerUnit = 1 / viewerUnitsPerMetre;
+    const LightGrid grid(lights, metresPerUnit);
+
+    // Every light that reaches the box is offered, once and in order; returns how many reach.
+    auto check = [&](Vec3 lo, Vec3 hi, const std::string& name, std::vector<int>& offered) {
+        offered.clear();
+        grid.candidates(lo, hi, offered);
+        EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end())) << name;
+        EXPECT_EQ(std::adjacent_find(offered.begin(), offered.end()), offered.end()) << name;
+        std::size_t reaching = 0;
+        for (std::size_t k = 0; k < lights.size(); ++k) {
+            Vec3 p = lights[k].position, d{};
+            d.x = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+            d.y = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+            d.z = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+            if (length(d) * metresPerUnit >= lights[k].falloff.range)
+                continue;
+            ++reaching;
+            EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), static_cast<int>(k)))
+                << name << ": light " << k;
+        }
+        return reaching;
+    };
+    const struct {
+        const char* name;
+        Vec3 lo, hi;
+    } boxes[] = {
+        {"a wall beside one lamp", {200, 0, -50}, {260, 110, 50}},
+        {"a face between four lamps", {700, 0, 700}, {900, 10, 900}},
+        {"a long bank along a row", {-60, 0, -800}, {0, 50, 31200}},
+        {"a box far outside every lamp's reach", {-90000, 0, -90000}, {-89000, 10, -89000}},
+    };
+    std::vector<int> offered;
+    for (const auto& box : boxes) {
+        const std::size_t reaching = check(box.lo, box.hi, box.name, offered);
+        // The two that reach everywhere, and no more than a few cells' lamps besides.
+        EXPECT_GE(reaching, 2u) << box.name;
+        EXPECT_LE(offered.size(), reaching + 24) << box.name;
+    }
+    EXPECT_EQ(check({-1000, -10, -1000}, {33000, 3000, 33000}, "the whole place", offered),
+              lights.size());
+    // Points just inside each lamp's reach, all round it: across the edges of whatever cells
+    // the grid has.
+    for (std::size_t k = 0; k + 2 < lights.size(); ++k)
+        for (int turn = 0; turn < 8; ++turn) {
+            const float angle = turn * 0.785398f,
+                        reach = 0.99f * lights[k].falloff.range / metresPerUnit;
+            const Vec3 q = lights[k].position + Vec3{std::cos(angle), 0, std::sin(angle)} * reach;
+            check(q, q, "beside light " + std::to_string(k), offered);
+        }
 }
 
 TEST(Falloff, OneRuleForTheCourtyardsLampsAndTheFilesLights) {

@@ -46,6 +46,10 @@ std::vector<Vec3> sphereDirections(int n) {
     return dirs;
 }
 
+template <typename T> bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
 } // namespace
 
 TEST(Scene, EveryTriangleIsClockwiseFromTheSideItIsSeenFrom) {
@@ -244,4 +248,24 @@ TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
         EXPECT_TRUE(a[k].bytes == b[k].bytes) << a[k].name;
         EXPECT_TRUE(a[k].bytes == c[k].bytes) << a[k].name;
     }
+}
+
+TEST(Scene, ModelTrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
+    // Enough copies of the place for several blocks of copies and runs of faces and triangles.
+    const SceneModel model = buildPlace(9, BakeContext(5)), alone = buildPlace(9, BakeContext(1));
+    EXPECT_TRUE(sameBytes(model.lights, alone.lights));
+    const std::vector<Triangle> one = triangulate(alone.faces, 1);
+    ASSERT_GT(one.size(), 40000u);
+    EXPECT_TRUE(sameBytes(one, triangulate(model.faces, 5)));
+    const AtlasLayout atlas = packCharts(model.faces);
+    SceneFiles a, b;
+    fillVertexRecords(a, one, model.faces, atlas, 1);
+    fillVertexRecords(b, one, model.faces, atlas, 5);
+    ASSERT_EQ(a.vertices.size(), 3 * one.size());
+    EXPECT_TRUE(sameBytes(a.vertices, b.vertices));
+    EXPECT_TRUE(sameBytes(a.normals, b.normals));
+    EXPECT_TRUE(sameBytes(a.texCoords, b.texCoords));
+    EXPECT_TRUE(sameBytes(a.textureIds, b.textureIds));
+    EXPECT_TRUE(sameBytes(a.texCoords2, b.texCoords2));
+    EXPECT_TRUE(sameBytes(a.texture2Ids, b.texture2Ids));
 }

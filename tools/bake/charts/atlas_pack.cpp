@@ -13,23 +13,44 @@ int chartLumelsT(const Face& face, float lumelSize) {
     return static_cast<int>(std::ceil(face.height / lumelSize - 1e-4f)) + 1;
 }
 
+namespace {
+
+// Indices of `from` reordered by key(i), largest first and stably, for keys in [0, most].
+template <typename Key>
+std::vector<int> byKeyDescending(const std::vector<int>& from, int most, Key key) {
+    std::vector<int> start(static_cast<std::size_t>(most) + 2, 0);
+    for (int i : from)
+        ++start[most - key(i) + 1];
+    for (int k = 0; k <= most; ++k)
+        start[k + 1] += start[k];
+    std::vector<int> out(from.size());
+    for (int i : from)
+        out[start[most - key(i)]++] = i;
+    return out;
+}
+
+} // namespace
+
 bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
                  std::vector<ChartRect>& placed) {
+    // What cannot fit is told before any sorting: a rectangle too large, or too much area.
+    double area = 0;
+    for (const ChartRect& r : sizes) {
+        if (r.w < 0 || r.h < 0 || r.w > width || r.h > height)
+            return false;
+        area += static_cast<double>(r.w) * r.h;
+    }
+    if (area > static_cast<double>(width) * height)
+        return false;
+    // Tallest first, then widest, then in the given order: two stable counting passes.
     std::vector<int> order(sizes.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (sizes[a].h != sizes[b].h)
-            return sizes[a].h > sizes[b].h;
-        if (sizes[a].w != sizes[b].w)
-            return sizes[a].w > sizes[b].w;
-        return a < b;
-    });
+    order = byKeyDescending(order, width, [&](int i) { return sizes[i].w; });
+    order = byKeyDescending(order, height, [&](int i) { return sizes[i].h; });
     placed = sizes;
     int x = 0, y = 0, shelf = 0;
     for (int i : order) {
         ChartRect& r = placed[i];
-        if (r.w > width)
-            return false;
         if (x + r.w > width) {
             y += shelf;
             x = 0;
@@ -62,9 +83,8 @@ std::vector<ChartRect> chartSizes(const std::vector<Face>& faces, float lumelSiz
     return sizes;
 }
 
-bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas,
-            bool tight = true) {
-    if (!packShelves(chartSizes(faces, lumelSize, tight), size, size, atlas.charts))
+bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas) {
+    if (!packShelves(chartSizes(faces, lumelSize, true), size, size, atlas.charts))
         return false;
     atlas.width = atlas.height = size;
     atlas.lumelSize = lumelSize;
@@ -75,13 +95,17 @@ bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayo
 
 AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize) {
     AtlasLayout atlas;
+    const std::vector<ChartRect> full = chartSizes(faces, defaultLumelSize, false);
     for (int size = minSize; size <= maxSize; size *= 2)
-        if (packAt(faces, defaultLumelSize, size, atlas, false))
+        if (packShelves(full, size, size, atlas.charts)) {
+            atlas.width = atlas.height = size;
             return atlas;
+        }
     // Tight padding, then coarser steps: a bisection for the first that fits, doubling the
     // bound until one does.
     auto stepSize = [](long step) { return defaultLumelSize + lumelSizeStep * step; };
     long tooFine = -1, fits = 0;
+    AtlasLayout trial;
     while (!packAt(faces, stepSize(fits), maxSize, atlas)) {
         if (fits > (1L << 24))
             throw std::runtime_error("the charts do not fit a lightmap at any lumel size");
@@ -90,12 +114,13 @@ AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize)
     }
     while (fits - tooFine > 1) {
         long mid = (fits + tooFine) / 2;
-        if (packAt(faces, stepSize(mid), maxSize, atlas))
+        if (packAt(faces, stepSize(mid), maxSize, trial)) {
             fits = mid;
-        else
+            std::swap(atlas, trial);
+        } else {
             tooFine = mid;
+        }
     }
-    packAt(faces, stepSize(fits), maxSize, atlas);
     return atlas;
 }
 

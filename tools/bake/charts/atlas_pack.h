@@ -36,7 +36,8 @@ struct AtlasLayout {
 int chartLumelsS(const Face& face, float lumelSize = defaultLumelSize);
 int chartLumelsT(const Face& face, float lumelSize = defaultLumelSize);
 
-// Shelf packing of rectangles (w, h) into a width x height area; false when they do not fit.
+// Shelf packing of rectangles (w, h) into a width x height area, tallest first; false when they
+// do not fit, and then `placed` holds nothing of use.
 bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
                  std::vector<ChartRect>& placed);
 // The smallest square power-of-two atlas (at least minSize) that holds every face's chart at

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <queue>
 #include <unordered_map>
@@ -96,29 +97,37 @@ Mesh buildMesh(const std::vector<MeshTriangle>& triangles) {
                 edges.push_back({std::min(a, b) << 32 | std::max(a, b), static_cast<int>(t)});
         }
     std::sort(edges.begin(), edges.end());
-    std::vector<std::pair<int, int>> links;
-    for (std::size_t i = 0; i < edges.size();) {
-        std::size_t j = i;
-        while (j < edges.size() && edges[j].first == edges[i].first)
-            ++j;
-        for (std::size_t a = i; a < j; ++a)
-            for (std::size_t b = a + 1; b < j && b < a + 8; ++b)
-                if (edges[a].second != edges[b].second) {
-                    links.push_back({edges[a].second, edges[b].second});
-                    links.push_back({edges[b].second, edges[a].second});
-                }
-        i = j;
-    }
-    std::sort(links.begin(), links.end());
-    links.erase(std::unique(links.begin(), links.end()), links.end());
+    // Each triangle's neighbours, counted, placed, then sorted with repeats removed.
     mesh.adjacencyStart.assign(n + 1, 0);
-    for (auto [a, b] : links)
-        ++mesh.adjacencyStart[a + 1];
+    auto eachLink = [&](auto&& link) {
+        for (std::size_t i = 0; i < edges.size();) {
+            std::size_t j = i;
+            while (j < edges.size() && edges[j].first == edges[i].first)
+                ++j;
+            for (std::size_t a = i; a < j; ++a)
+                for (std::size_t b = a + 1; b < j && b < a + 8; ++b)
+                    if (edges[a].second != edges[b].second) {
+                        link(edges[a].second, edges[b].second);
+                        link(edges[b].second, edges[a].second);
+                    }
+            i = j;
+        }
+    };
+    eachLink([&](int a, int) { ++mesh.adjacencyStart[a + 1]; });
     for (std::size_t t = 0; t < n; ++t)
         mesh.adjacencyStart[t + 1] += mesh.adjacencyStart[t];
-    mesh.adjacency.resize(links.size());
-    for (std::size_t i = 0; i < links.size(); ++i)
-        mesh.adjacency[i] = links[i].second;
+    std::vector<int> filled(mesh.adjacencyStart.begin(), mesh.adjacencyStart.end() - 1);
+    std::vector<int> linked(static_cast<std::size_t>(mesh.adjacencyStart[n]));
+    eachLink([&](int a, int b) { linked[filled[a]++] = b; });
+    mesh.adjacency.reserve(linked.size());
+    for (std::size_t t = 0; t < n; ++t) {
+        const auto from = linked.begin() + mesh.adjacencyStart[t];
+        const auto to = linked.begin() + mesh.adjacencyStart[t + 1];
+        std::sort(from, to);
+        mesh.adjacencyStart[t] = static_cast<int>(mesh.adjacency.size());
+        std::unique_copy(from, to, std::back_inserter(mesh.adjacency));
+    }
+    mesh.adjacencyStart[n] = static_cast<int>(mesh.adjacency.size());
     return mesh;
 }
 
@@ -290,39 +299,54 @@ bool overlap(const std::array<Vec2, 3>& a, const std::array<Vec2, 3>& b, float e
     return true;
 }
 
+// A triangle's bounding box in the chart's plane.
+struct Box2 {
+    float ls, hs, lt, ht;
+};
+Box2 boxOf(const std::array<Vec2, 3>& tri) {
+    return {std::min({tri[0].s, tri[1].s, tri[2].s}), std::max({tri[0].s, tri[1].s, tri[2].s}),
+            std::min({tri[0].t, tri[1].t, tri[2].t}), std::max({tri[0].t, tri[1].t, tri[2].t})};
+}
+
 // A uniform grid over the flattened triangles already taken, for the overlap test.
 class OverlapGrid {
   public:
     OverlapGrid(float cell) : cell_(cell) {}
     bool hits(const std::array<Vec2, 3>& tri, const std::vector<std::array<Vec2, 3>>& flat,
               float eps) {
+        const Box2 box = boxOf(tri);
         bool found = false;
-        forCells(tri, [&](std::uint64_t key) {
+        forCells(box, [&](std::uint64_t key) {
             auto it = cells_.find(key);
             if (found || it == cells_.end())
                 return;
-            for (int other : it->second)
+            for (int other : it->second) {
+                // Boxes apart leave the triangles apart: the edges' test would find a gap.
+                const Box2& b = boxes_[other];
+                if (b.hs < box.ls || box.hs < b.ls || b.ht < box.lt || box.ht < b.lt)
+                    continue;
                 if (overlap(tri, flat[other], eps)) {
                     found = true;
                     return;
                 }
+            }
         });
         return found;
     }
     void add(const std::array<Vec2, 3>& tri, int id) {
-        forCells(tri, [&](std::uint64_t key) { cells_[key].push_back(id); });
+        const Box2 box = boxOf(tri);
+        if (boxes_.size() <= static_cast<std::size_t>(id))
+            boxes_.resize(static_cast<std::size_t>(id) + 1);
+        boxes_[id] = box;
+        forCells(box, [&](std::uint64_t key) { cells_[key].push_back(id); });
     }
 
   private:
-    template <typename F> void forCells(const std::array<Vec2, 3>& tri, F f) {
-        float ls = std::min({tri[0].s, tri[1].s, tri[2].s}),
-              hs = std::max({tri[0].s, tri[1].s, tri[2].s});
-        float lt = std::min({tri[0].t, tri[1].t, tri[2].t}),
-              ht = std::max({tri[0].t, tri[1].t, tri[2].t});
-        auto i0 = static_cast<std::int64_t>(std::floor(ls / cell_));
-        auto i1 = static_cast<std::int64_t>(std::floor(hs / cell_));
-        auto j0 = static_cast<std::int64_t>(std::floor(lt / cell_));
-        auto j1 = static_cast<std::int64_t>(std::floor(ht / cell_));
+    template <typename F> void forCells(const Box2& box, F f) {
+        auto i0 = static_cast<std::int64_t>(std::floor(box.ls / cell_));
+        auto i1 = static_cast<std::int64_t>(std::floor(box.hs / cell_));
+        auto j0 = static_cast<std::int64_t>(std::floor(box.lt / cell_));
+        auto j1 = static_cast<std::int64_t>(std::floor(box.ht / cell_));
         // A sliver across a huge chart is checked cell by cell only up to a bound.
         if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) {
             i1 = std::min(i1, i0 + 63);
@@ -335,6 +359,7 @@ class OverlapGrid {
     }
     float cell_;
     std::unordered_map<std::uint64_t, std::vector<int>> cells_;
+    std::vector<Box2> boxes_; // by id
 };
 
 // Flattens one group along its mean normal, taking triangles outwards from the first while

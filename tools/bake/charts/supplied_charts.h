@@ -5,4 +5,6 @@
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/model/triangles.h"
 
-MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLayout& atlas);
+// On `threads` threads (0: one per processor), the same whatever their number.
+MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLayout& atlas,
+                          int threads = 0);

@@ -79,7 +79,8 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
     return lightAt(scene, rays, point, sAxis, tAxis, normal, seed, settings, all);
 }
 
-std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset) {
+std::vector<int> lightsReaching(const SceneModel& scene, const LightGrid& grid, const Face& face,
+                                float offset) {
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const Polygon2& polygon : face.polygons)
         for (Vec2 corner : polygon) {
@@ -90,15 +91,15 @@ std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float
     // A margin for rounding: a light kept in vain costs a distance, one lost would cost light.
     const float margin = offset + 1;
     std::vector<int> reaching;
-    for (std::size_t k = 0; k < scene.lights.size(); ++k) {
+    grid.candidates(lo - Vec3{margin, margin, margin}, hi + Vec3{margin, margin, margin}, reaching);
+    std::erase_if(reaching, [&](int k) {
         const MeshLight& light = scene.lights[k];
         Vec3 p = light.position, d{};
         d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
         d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
         d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
-        if (length(d) * scene.metresPerUnit < light.falloff.range)
-            reaching.push_back(static_cast<int>(k));
-    }
+        return !(length(d) * scene.metresPerUnit < light.falloff.range);
+    });
     return reaching;
 }
 
@@ -121,10 +122,15 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
     texels.height = charts.height;
     texels.light.assign(static_cast<std::size_t>(charts.width) * charts.height, Vec3{});
     texels.state.assign(texels.light.size(), lumelEmpty);
+    const LightGrid grid(scene.lights, scene.metresPerUnit);
     std::vector<std::vector<int>> reaching(scene.faces.size());
-    parallelFor(scene.faces.size(), context.threads, [&](std::size_t f) {
-        reaching[f] = lightsReaching(scene, scene.faces[f], settings.normalOffset);
-    });
+    constexpr std::size_t runFaces = 256;
+    parallelFor(
+        (scene.faces.size() + runFaces - 1) / runFaces, context.threads, [&](std::size_t r) {
+            for (std::size_t f = r * runFaces; f < std::min(scene.faces.size(), (r + 1) * runFaces);
+                 ++f)
+                reaching[f] = lightsReaching(scene, grid, scene.faces[f], settings.normalOffset);
+        });
 
     // The lumels of every scene are sampled alike, here a band of a chart's rows at a time;
     // a band's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.

@@ -4,6 +4,7 @@
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/bake_context.h"
 #include "tools/bake/light/ray_scene.h"
+#include "tools/bake/model/light_grid.h"
 #include "tools/bake/model/scene_model.h"
 #include "tools/bake/model/triangles.h"
 
@@ -50,8 +51,9 @@ Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAx
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
 
 // The indices of the lights, in scene order, whose range reaches some point within `offset`
-// of the face: no other light adds to a lumel of it.
-std::vector<int> lightsReaching(const SceneModel& scene, const Face& face, float offset);
+// of the face: no other light adds to a lumel of it. grid: the scene's lights.
+std::vector<int> lightsReaching(const SceneModel& scene, const LightGrid& grid, const Face& face,
+                                float offset);
 
 // Bakes every lumel whose square a triangle of its chart covers (the triangles of the faces,
 // their charts in `charts`); other lumels stay lumelEmpty. traced, if given, gets the rays

@@ -12,5 +12,6 @@ struct Triangle {
 };
 
 // Fans every polygon of every face; faces with a lower texture id come first and the order of
-// faces is otherwise kept, so the vertex stream has one run per base texture.
-std::vector<Triangle> triangulate(const std::vector<Face>& faces);
+// faces is otherwise kept, so the vertex stream has one run per base texture. The triangles do
+// not depend on the threads (0: one per processor).
+std::vector<Triangle> triangulate(const std::vector<Face>& faces, int threads = 0);

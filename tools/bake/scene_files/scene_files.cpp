@@ -2,32 +2,49 @@
 
 #include "scene/file_names.h"
 #include "scene/scene_settings.h"
+#include "tools/bake/core/parallel.h"
 #include "tools/bake/image/tga_write.h"
 #include "tools/bake/scene_files/scene_folder_names.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 static_assert(std::endian::native == std::endian::little, "records are written as in memory");
 
 void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
-                       const std::vector<Face>& faces, const AtlasLayout& atlas) {
-    for (const Triangle& tri : triangles) {
-        const Face& face = faces[tri.face];
-        const Vec3 corners[3] = {tri.a, tri.b, tri.c};
-        const Vec2 charts[3] = {tri.sa, tri.sb, tri.sc};
-        for (int k = 0; k < 3; ++k) {
-            Vec3 p = corners[k];
-            files.vertices.push_back({p.x, p.y, p.z});
-            files.normals.push_back({face.normal.x, face.normal.y, face.normal.z});
-            files.texCoords.push_back(
-                {dot(p, face.sAxis) / face.texWorldS, dot(p, face.tAxis) / face.texWorldT});
-            files.textureIds.push_back(face.textureId);
-            Vec2 a = atlasCoord(atlas, tri.face, charts[k]);
-            files.texCoords2.push_back({a.s, a.t});
-            files.texture2Ids.push_back(0);
+                       const std::vector<Face>& faces, const AtlasLayout& atlas, int threads) {
+    // A large scene's records sized side by side: first writing their memory takes a while.
+    const std::size_t n = 3 * triangles.size();
+    const std::function<void()> sizings[] = {
+        [&] { files.vertices.resize(n); },   [&] { files.normals.resize(n); },
+        [&] { files.texCoords.resize(n); },  [&] { files.textureIds.resize(n); },
+        [&] { files.texCoords2.resize(n); }, [&] { files.texture2Ids.assign(n, 0); }};
+    parallelFor(std::size(sizings), n > (1 << 16) ? threads : 1,
+                [&](std::size_t k) { sizings[k](); });
+    constexpr std::size_t runTriangles = 16384;
+    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, threads, [&](std::size_t r) {
+        const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
+        for (std::size_t t = r * runTriangles; t < end; ++t) {
+            const Triangle& tri = triangles[t];
+            const Face& face = faces[tri.face];
+            const Vec3 corners[3] = {tri.a, tri.b, tri.c};
+            const Vec2 charts[3] = {tri.sa, tri.sb, tri.sc};
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t v = 3 * t + k;
+                Vec3 p = corners[k];
+                files.vertices[v] = {p.x, p.y, p.z};
+                files.normals[v] = {face.normal.x, face.normal.y, face.normal.z};
+                files.texCoords[v] = {dot(p, face.sAxis) / face.texWorldS,
+                                      dot(p, face.tAxis) / face.texWorldT};
+                files.textureIds[v] = face.textureId;
+                Vec2 a = atlasCoord(atlas, tri.face, charts[k]);
+                files.texCoords2[v] = {a.s, a.t};
+            }
         }
-    }
+    });
 }
 
 namespace {

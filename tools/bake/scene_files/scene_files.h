@@ -25,9 +25,10 @@ struct SceneFiles {
     RgbImage wall, ground, roof, lightmap;  // wall.tga, ground.tga, roof.tga, lightmap.tga
 };
 
-// Per-vertex records of the triangles, three vertices each, in triangle order.
+// Per-vertex records of the triangles, three vertices each, in triangle order, in place of any
+// there were; on `threads` threads (0: one per processor), the same whatever their number.
 void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
-                       const std::vector<Face>& faces, const AtlasLayout& atlas);
+                       const std::vector<Face>& faces, const AtlasLayout& atlas, int threads = 0);
 
 // A base texture as the scene folder holds it.
 struct NamedImage {

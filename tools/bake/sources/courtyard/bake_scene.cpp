@@ -12,9 +12,10 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     StageTimes& t = baked.timings;
     baked.model = buildPlace(options.scale, context);
     t.lap("model");
-    baked.triangles = triangulate(baked.model.faces);
+    baked.triangles = triangulate(baked.model.faces, context.threads);
     baked.atlas = packCharts(baked.model.faces);
-    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas);
+    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas,
+                      context.threads);
     t.lap("charts", true);
 
     const int threads = context.threads;
@@ -26,9 +27,9 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     baked.rays = std::make_shared<const RayScene>(baked.triangles, threads);
     t.lap("rays");
     long long traced = 0;
-    LightmapTexels texels =
-        bakeLightmap(baked.model, baked.triangles, suppliedCharts(baked.triangles, baked.atlas),
-                     *baked.rays, options.light, context, &traced);
+    LightmapTexels texels = bakeLightmap(baked.model, baked.triangles,
+                                         suppliedCharts(baked.triangles, baked.atlas, threads),
+                                         *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
     dilateCharts(texels, baked.atlas, threads);

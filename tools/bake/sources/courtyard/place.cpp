@@ -1,8 +1,11 @@
+#include "tools/bake/core/parallel.h"
 #include "tools/bake/model/scene_model.h"
 #include "tools/bake/sources/courtyard/seams.h"
 #include "tools/bake/sources/courtyard/walls.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -200,11 +203,22 @@ void addPlace(SceneModel& scene, Vec3 at) {
 } // namespace
 
 SceneModel buildPlace(int scale, const BakeContext& context) {
-    SceneModel scene;
+    // The copies in blocks on all threads, joined in order.
     const float spacing = 2 * groundHalf;
-    for (int i = 0; i < scale; ++i)
-        for (int j = 0; j < scale; ++j)
-            addPlace(scene, {i * spacing, 0, j * spacing});
+    const std::size_t copies = static_cast<std::size_t>(scale) * scale, block = 64;
+    std::vector<SceneModel> places((copies + block - 1) / block);
+    parallelFor(places.size(), context.threads, [&](std::size_t b) {
+        for (std::size_t k = b * block; k < std::min(copies, (b + 1) * block); ++k) {
+            const int i = static_cast<int>(k) / scale, j = static_cast<int>(k) % scale;
+            addPlace(places[b], {i * spacing, 0, j * spacing});
+        }
+    });
+    SceneModel scene;
+    for (SceneModel& place : places) {
+        std::move(place.faces.begin(), place.faces.end(), std::back_inserter(scene.faces));
+        scene.lights.insert(scene.lights.end(), place.lights.begin(), place.lights.end());
+        place = {};
+    }
     // The sun: a strong, distant point light behind the start position, high on the left.
     const float mid = (scale - 1) * spacing / 2;
     addBank(scene, {mid, 0, mid}, scale * groundHalf);
