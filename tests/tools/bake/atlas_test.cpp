@@ -1,4 +1,6 @@
-// Chart packing and dilation: no overlap, inside the atlas, every gutter lumel filled.
+// Chart packing, the lumel-size search and dilation: no overlap, inside the atlas, every gutter
+// lumel filled.
+#include "tools/bake/charts/lumel_search.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/model/scene_model.h"
 
@@ -228,4 +230,21 @@ TEST(Dilation, UnusedAtlasTakesTheMeanAndEncodingIsGammaClamped) {
     EXPECT_EQ(bytes[3], 255); // over-bright light is clamped to white
     EXPECT_GT(bytes[0], 64);  // a quarter of full light still reads clearly above black
     EXPECT_LT(bytes[0], bytes[6]);
+}
+
+TEST(LumelSearch, FindsTheFirstStepThatFitsAndEndsOnIt) {
+    for (long threshold : {0L, 1L, 2L, 5L, 47L, 1000L}) {
+        long lastFit = -1;
+        const long step = firstFittingStep(
+            [&](long s) {
+                if (s < threshold)
+                    return false;
+                lastFit = s;
+                return true;
+            },
+            1L << 20);
+        EXPECT_EQ(step, threshold);
+        EXPECT_EQ(lastFit, threshold) << "the last call that fitted was for another step";
+    }
+    EXPECT_EQ(firstFittingStep([](long) { return false; }, 64), -1);
 }

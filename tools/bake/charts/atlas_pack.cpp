@@ -1,4 +1,5 @@
 #include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/charts/lumel_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,26 +102,18 @@ AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize)
             atlas.width = atlas.height = size;
             return atlas;
         }
-    // Tight padding, then coarser steps: a bisection for the first that fits, doubling the
-    // bound until one does.
-    auto stepSize = [](long step) { return defaultLumelSize + lumelSizeStep * step; };
-    long tooFine = -1, fits = 0;
+    // Tight padding, then coarser steps until the charts fit.
     AtlasLayout trial;
-    while (!packAt(faces, stepSize(fits), maxSize, atlas)) {
-        if (fits > (1L << 24))
-            throw std::runtime_error("the charts do not fit a lightmap at any lumel size");
-        tooFine = fits;
-        fits = fits == 0 ? 1 : fits * 2;
-    }
-    while (fits - tooFine > 1) {
-        long mid = (fits + tooFine) / 2;
-        if (packAt(faces, stepSize(mid), maxSize, trial)) {
-            fits = mid;
+    const long step = firstFittingStep(
+        [&](long step) {
+            if (!packAt(faces, defaultLumelSize + lumelSizeStep * step, maxSize, trial))
+                return false;
             std::swap(atlas, trial);
-        } else {
-            tooFine = mid;
-        }
-    }
+            return true;
+        },
+        1L << 25);
+    if (step < 0)
+        throw std::runtime_error("the charts do not fit a lightmap at any lumel size");
     return atlas;
 }
 

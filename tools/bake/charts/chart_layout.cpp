@@ -1,5 +1,6 @@
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/charts/chart_grow.h"
+#include "tools/bake/charts/lumel_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,29 +114,24 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
         float size = std::max(finestLumel, static_cast<float>(std::sqrt(area / targetLumels)));
         if (!std::isfinite(size))
             throw std::runtime_error("the model's surface area is not a finite number");
-        // Coarser by steps until the charts fit, then the finest size between that fits.
-        float fits = size, tooFine = 0;
-        int steps = 0;
-        while (!packAtlas(charts, fits, maxSize, out.width, out.height, placed)) {
-            if (++steps > 60)
-                throw std::runtime_error("the lightmap's " + std::to_string(charts.size()) +
-                                         " charts do not fit " + limit +
-                                         " lumels at any lumel size");
-            tooFine = fits;
-            fits *= 1.5f;
-        }
-        if (tooFine > 0)
-            for (int i = 0; i < 12; ++i) {
-                float mid = (fits + tooFine) / 2;
+        // Coarser by steps of about 1.5% until the charts fit.
+        std::vector<ChartRect> trial;
+        const auto sizeAt = [&](long step) { return size * std::exp2(step / 48.0f); };
+        const long step = firstFittingStep(
+            [&](long step) {
                 int w, h;
-                std::vector<ChartRect> p;
-                if (packAtlas(charts, mid, maxSize, w, h, p))
-                    fits = mid;
-                else
-                    tooFine = mid;
-            }
-        packAtlas(charts, fits, maxSize, out.width, out.height, placed);
-        out.lumelSize = fits;
+                if (!packAtlas(charts, sizeAt(step), maxSize, w, h, trial))
+                    return false;
+                out.width = w;
+                out.height = h;
+                std::swap(placed, trial);
+                return true;
+            },
+            48 * 40);
+        if (step < 0)
+            throw std::runtime_error("the lightmap's " + std::to_string(charts.size()) +
+                                     " charts do not fit " + limit + " lumels at any lumel size");
+        out.lumelSize = sizeAt(step);
     }
 
     out.chartCount = static_cast<int>(charts.size());
