@@ -28,3 +28,8 @@ void printLightFigures(const LightFigures& light) {
                 rate(light.rays, light.seconds));
     std::printf("peak memory %.0f MB\n", peakMemoryBytes() / 1e6);
 }
+
+void printSpeedUp(double oneThread, double seconds, int threads) {
+    std::printf("%d threads: %.2f times as fast as 1 thread\n", threadCount(threads),
+                oneThread / seconds);
+}

@@ -76,16 +76,12 @@ int runImport(const ImportCommand& command, int threads) {
     try {
         // Before the bake, not after it.
         const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
-        double oneThread = 0;
-        if (command.compare) {
-            std::printf("-- on 1 thread\n");
-            std::fflush(stdout);
-            const ImportedBake bake = bakeImported(command.model, command.options, {log, 1});
-            printBench(bake, 1);
-            oneThread = bake.timings.total();
-            std::printf("-- on %d threads\n", threadCount(threads));
-            std::fflush(stdout);
-        }
+        const double oneThread = bakeOnOneThreadFirst(
+            command.compare, threads,
+            [&](int n) {
+                return bakeImported(command.model, command.options, {log, n});
+            },
+            [](const ImportedBake& bake, int n) { printBench(bake, n); });
         const ImportedBake bake = bakeImported(command.model, command.options, {log, threads});
         const MeshCharts& c = bake.charts;
         printSize(bake);
@@ -102,8 +98,7 @@ int runImport(const ImportCommand& command, int threads) {
         if (command.bench)
             printBench(bake, threads);
         if (command.compare)
-            std::printf("%d threads: %.2f times as fast as 1 thread\n", threadCount(threads),
-                        oneThread / bake.timings.total());
+            printSpeedUp(oneThread, bake.timings.total(), threads);
     } catch (...) {
         return bakeFailed([&] {
             log.finish();

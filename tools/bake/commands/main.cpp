@@ -59,14 +59,10 @@ int main(int argc, char** argv) {
         // Before the bake, not after it.
         const bool write = !bench || outGiven;
         const SceneFolder folder = write ? prepareSceneFolder(out) : SceneFolder{};
-        double oneThread = 0;
-        if (compare) {
-            std::printf("-- on 1 thread\n");
-            BakedScene baked = bakeScene(options, BakeContext(1));
-            printBench(options, 1, baked);
-            oneThread = baked.timings.total();
-            std::printf("-- on %d threads\n", threadCount(line.threads));
-        }
+        const double oneThread = bakeOnOneThreadFirst(
+            compare, line.threads,
+            [&](int threads) { return bakeScene(options, BakeContext(threads)); },
+            [&](const BakedScene& baked, int threads) { printBench(options, threads, baked); });
         BakedScene baked = bakeScene(options, BakeContext(line.threads));
         if (baked.atlas.lumelSize != defaultLumelSize)
             std::printf("lumel size %g world units, coarser than %g, so that the lightmap fits "
@@ -79,8 +75,7 @@ int main(int argc, char** argv) {
         if (bench)
             printBench(options, line.threads, baked);
         if (compare)
-            std::printf("%d threads: %.2f times as fast as 1 thread\n", threadCount(line.threads),
-                        oneThread / baked.timings.total());
+            printSpeedUp(oneThread, baked.timings.total(), line.threads);
         if (!preview.empty()) {
             PreviewStats stats;
             RgbImage image = renderPreview(baked, startView(), stats);
