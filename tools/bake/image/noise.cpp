@@ -19,6 +19,8 @@ float hashUnit(int x, int y, std::uint32_t seed) {
 }
 
 float smoothstep(float edge0, float edge1, float x) {
+    if (edge1 <= edge0)
+        return x >= edge0 ? 1.0f : 0.0f;
     float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }

@@ -11,4 +11,5 @@ float tiledNoise(float u, float v, int period, std::uint32_t seed);
 // Sum of octaves (period doubling, amplitude halving), in about [0, 1].
 float tiledFbm(float u, float v, int period, int octaves, std::uint32_t seed);
 
+// 0 up to edge0, 1 from edge1, smooth between; a step at edge0 when the edges meet.
 float smoothstep(float edge0, float edge1, float x);

@@ -3,6 +3,7 @@
 #include "tools/bake/charts/chart_grow.h"
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/core/timing.h"
+#include "tools/bake/image/noise.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
@@ -62,13 +63,6 @@ void runStage(const BakeContext& context, const char* stage, std::size_t count,
 
 Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
     return t.p[0] + (t.p[1] - t.p[0]) * b1 + (t.p[2] - t.p[0]) * b2;
-}
-
-float smoothstep(float e0, float e1, float x) {
-    if (e1 <= e0)
-        return x >= e0 ? 1.0f : 0.0f;
-    float u = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return u * u * (3 - 2 * u);
 }
 
 struct Baker {
