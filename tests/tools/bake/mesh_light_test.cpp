@@ -1,5 +1,6 @@
 // The light of an imported model: shadows, bounced light, emitters, glass, the file's lights.
 #include "tests/tools/bake/mesh_shapes.h"
+#include "tools/bake/core/bake_log.h"
 #include "tools/bake/light/mesh_light.h"
 #include "tools/bake/light/mesh_samples.h"
 
@@ -323,6 +324,41 @@ TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
     for (int threads : {3, 0})
         EXPECT_TRUE(bake(scene, {}, nullptr, BakeContext(threads)).image.rgb == first.rgb)
             << threads << " threads";
+}
+
+// Where the bounces' store of hits runs out, part or all of the lumels trace their sky rays
+// again in each bounce: more rays, the same light, and the log says so.
+TEST(MeshLight, LumelsBeyondTheHitStoreTraceAgainForTheSameBytes) {
+    ImportedScene scene;
+    scene.materials.resize(1);
+    addRoom(scene, true);
+    auto bounceRays = [](const LightFigures& figures) {
+        long long rays = 0;
+        for (const LightFigures::Stage& stage : figures.stages)
+            if (stage.name.starts_with("bounce"))
+                rays += stage.rays;
+        return rays;
+    };
+    LightFigures kept;
+    const RgbImage first = bake(scene, {}, &kept).image;
+    EXPECT_EQ(bounceRays(kept), 0);
+    long long sky = 0;
+    for (const LightFigures::Stage& stage : kept.stages)
+        sky += stage.name == "sky" ? stage.rays : 0;
+    for (std::size_t budget : {std::size_t{0}, std::size_t{64} << 10}) {
+        MeshLightOptions options;
+        options.hitListBytes = budget;
+        BakeLog log(nullptr);
+        LightFigures figures;
+        EXPECT_TRUE(bake(scene, options, &figures, BakeContext(log)).image.rgb == first.rgb)
+            << budget << " bytes";
+        const long long again = bounceRays(figures);
+        EXPECT_GT(again, 0) << budget;
+        EXPECT_LE(again, 2 * sky) << budget;
+        EXPECT_EQ(again == 2 * sky, budget == 0) << budget;
+        ASSERT_EQ(log.notes().size(), 1u) << budget;
+        EXPECT_NE(log.notes()[0].find("again"), std::string::npos) << log.notes()[0];
+    }
 }
 
 // --bench's rays: every ray of the stages that trace, and the whole stage's time around them.

@@ -35,6 +35,22 @@ constexpr int subSamples = 4;
 // Lumels, how far a sample's probes look for the backs of surfaces around it.
 constexpr float rescueReach = 2;
 
+// Bytes that the bake's threads take from until none are left.
+class MemoryBudget {
+  public:
+    explicit MemoryBudget(std::size_t bytes) : left_(bytes) {}
+    bool take(std::size_t bytes) {
+        std::size_t left = left_.load();
+        while (left >= bytes)
+            if (left_.compare_exchange_weak(left, left - bytes))
+                return true;
+        return false;
+    }
+
+  private:
+    std::atomic<std::size_t> left_;
+};
+
 // A per-sample array that a stage writes in full, on all threads, before it is read: not
 // zeroed by one thread first.
 template <typename T> using Unwritten = std::vector<T, UnwrittenAllocator<T>>;
@@ -358,15 +374,50 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
     // whose light is thrown on in each bounce. A block's rays go as one bundle, a sample's
-    // rays side by side; each block keeps the samples its rays hit, in ray order. A sample
-    // whose rays mostly meet surfaces (lit by bounces and through openings, the noisiest) gets
-    // half as many again in a second round.
+    // rays side by side; each block keeps the samples its rays hit, in ray order, while the
+    // budget for them lasts. A sample whose rays mostly meet surfaces (lit by bounces and
+    // through openings, the noisiest) gets half as many again in a second round.
     const int n = std::max(options.skyRays, 1);
     const bool bouncing = options.bounces > 0;
     std::vector<Vec3> gathered(count);
     std::vector<std::vector<std::int32_t>> hits(bouncing ? blocks : 0);
     Unwritten<std::uint32_t> hitsEnd(bouncing ? count : 0); // past a sample's in its block's
+    std::vector<std::uint8_t> hitsKept(bouncing ? blocks : 0);
+    MemoryBudget hitBudget(options.hitListBytes);
     Unwritten<std::uint32_t> raysOf(count);
+    auto roundRays = [&](std::size_t i, int round) {
+        return round == 0 ? n : static_cast<int>(raysOf[i]) - n;
+    };
+    auto pointsOf = [&](std::size_t first, std::size_t end) {
+        std::vector<std::array<Vec3, subSamples>> points(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            points[i - first] = baker.lumel(i).points;
+        return points;
+    };
+    // One round of the samples' rays from their points, each round turned by a seed of its own.
+    auto traceSky = [&](std::size_t first, std::size_t end, int round,
+                        const std::vector<std::array<Vec3, subSamples>>& points) {
+        RayBundle bundle;
+        bundle.reserve((end - first) * static_cast<std::size_t>(round == 0 ? n : n / 2));
+        for (std::size_t i = first; i < end; ++i) {
+            const int rays = roundRays(i, round);
+            if (rays == 0)
+                continue;
+            const std::uint32_t seed =
+                mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U) ^
+                static_cast<std::uint32_t>(round) * 0x85ebca6bU;
+            const HemisphereTurn turn = hemisphereTurn(seed);
+            const Vec3 nrm = baker.normal[i];
+            const Frame frame = frameAround(nrm);
+            for (int k = 0; k < rays; ++k)
+                bundle.add(points[i - first][k % subSamples],
+                           hemisphereDirection(k, rays, turn, frame.s, frame.t, nrm), 0,
+                           std::numeric_limits<float>::infinity());
+        }
+        baker.rays->nearest(bundle);
+        traced += static_cast<long long>(bundle.size());
+        return bundle;
+    };
     // Per sample, the harmonic mean distance of what its rays met: how far its light stays alike.
     std::vector<float> reach(count);
     const Sky sky;
@@ -379,37 +430,16 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         std::array<std::vector<std::int32_t>, 2> landed;
         std::array<std::vector<std::uint32_t>, 2> landedEnd{
             std::vector<std::uint32_t>(end - first), std::vector<std::uint32_t>(end - first)};
-        // Each sample's points, for both rounds.
-        std::vector<std::array<Vec3, subSamples>> points(end - first);
-        for (std::size_t i = first; i < end; ++i)
-            points[i - first] = baker.lumel(i).points;
+        const auto points = pointsOf(first, end);
         for (int round = 0; round < 2; ++round) {
-            RayBundle bundle;
-            bundle.reserve((end - first) * static_cast<std::size_t>(round == 0 ? n : n / 2));
+            for (std::size_t i = first; i < end; ++i)
+                raysOf[i] = round == 0 ? n : 2 * met[i - first] > n ? raysOf[i] + n / 2 : raysOf[i];
             if (bouncing)
                 landed[round].reserve((end - first) * static_cast<std::size_t>(n));
-            for (std::size_t i = first; i < end; ++i) {
-                const int rays = round == 0 ? n : 2 * met[i - first] > n ? n / 2 : 0;
-                raysOf[i] = (round == 0 ? 0 : raysOf[i]) + static_cast<std::uint32_t>(rays);
-                if (rays == 0)
-                    continue;
-                const std::uint32_t seed =
-                    mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U) ^
-                    static_cast<std::uint32_t>(round) * 0x85ebca6bU;
-                const HemisphereTurn turn = hemisphereTurn(seed);
-                const Vec3 nrm = baker.normal[i];
-                const Frame frame = frameAround(nrm);
-                for (int k = 0; k < rays; ++k)
-                    bundle.add(points[i - first][k % subSamples],
-                               hemisphereDirection(k, rays, turn, frame.s, frame.t, nrm), 0,
-                               std::numeric_limits<float>::infinity());
-            }
-            baker.rays->nearest(bundle);
-            traced += static_cast<long long>(bundle.size());
+            const RayBundle bundle = traceSky(first, end, round, points);
             std::size_t ray = 0;
             for (std::size_t i = first; i < end; ++i) {
-                const int rays = round == 0 ? n : static_cast<int>(raysOf[i]) - n;
-                for (int k = 0; k < rays; ++k, ++ray) {
+                for (int k = 0; k < roundRays(i, round); ++k, ++ray) {
                     const Vec3 dir = bundle.direction(ray);
                     const RayHit hit = bundle.hit(ray);
                     if (hit.triangle < 0) {
@@ -432,8 +462,13 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
             gathered[i] = sum[i - first] * (1.0f / raysOf[i]);
             reach[i] = nearness[i - first] > 0 ? raysOf[i] / nearness[i - first]
                                                : std::numeric_limits<float>::infinity();
-            if (!bouncing)
-                continue;
+        }
+        const std::size_t kept = landed[0].size() + landed[1].size();
+        if (!bouncing || !hitBudget.take(kept * sizeof(std::int32_t)))
+            return;
+        hitsKept[b] = 1;
+        hits[b].reserve(kept);
+        for (std::size_t i = first; i < end; ++i) {
             for (int round = 0; round < 2; ++round) {
                 const std::uint32_t from = i > first ? landedEnd[round][i - first - 1] : 0;
                 hits[b].insert(hits[b].end(), landed[round].begin() + from,
@@ -442,6 +477,11 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
             hitsEnd[i] = static_cast<std::uint32_t>(hits[b].size());
         }
     });
+    if (const auto again = std::count(hitsKept.begin(), hitsKept.end(), 0); again > 0)
+        context.note("bounces trace the sky rays of " +
+                     std::to_string(100 * again / static_cast<long long>(blocks)) +
+                     "% of the lumels again: their hits would pass " +
+                     std::to_string(options.hitListBytes >> 20) + " MB");
 
     // Two buffers take turns: a bounce's reflected light in `spare` makes the indirect light
     // in `light`, added to the direct. Only the last is filtered (into `spare`): a bounce
@@ -472,13 +512,33 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         const std::string pass =
             "bounce " + std::to_string(bounce + 1) + " of " + std::to_string(options.bounces);
         stage(pass, [&](std::size_t b) {
-            std::uint32_t hit = 0;
-            for (std::size_t i = b * block; i < blockEnd(b); ++i) {
-                Vec3 sum{};
-                for (; hit < hitsEnd[i]; ++hit)
-                    sum = sum + reflected[hits[b][hit]];
-                light[i] = gathered[i] + sum * (1.0f / raysOf[i]);
+            const std::size_t first = b * block, end = blockEnd(b);
+            std::vector<Vec3> sum(end - first);
+            if (!hitsKept[b]) {
+                // Hits not kept: the same rays meet the same samples again, in the same order.
+                const auto points = pointsOf(first, end);
+                for (int round = 0; round < 2; ++round) {
+                    const RayBundle bundle = traceSky(first, end, round, points);
+                    std::size_t ray = 0;
+                    for (std::size_t i = first; i < end; ++i)
+                        for (int k = 0; k < roundRays(i, round); ++k, ++ray) {
+                            const RayHit hit = bundle.hit(ray);
+                            if (hit.triangle < 0)
+                                continue;
+                            const auto landing =
+                                baker.hitSample(bundle.origin(ray), bundle.direction(ray), hit);
+                            if (landing.sample >= 0)
+                                sum[i - first] = sum[i - first] + reflected[landing.sample];
+                        }
+                }
+            } else {
+                std::uint32_t hit = 0;
+                for (std::size_t i = first; i < end; ++i)
+                    for (; hit < hitsEnd[i]; ++hit)
+                        sum[i - first] = sum[i - first] + reflected[hits[b][hit]];
             }
+            for (std::size_t i = first; i < end; ++i)
+                light[i] = gathered[i] + sum[i - first] * (1.0f / raysOf[i]);
         });
         settle(light, bounce + 1 == options.bounces);
     }

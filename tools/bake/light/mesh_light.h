@@ -8,6 +8,8 @@
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/model/mesh.h"
 
+#include <cstddef>
+
 // An imported model's sun, over the left shoulder of the start view (which looks along +x,
 // render/start_view.h): the faces seen first are lit, and the model's shadow falls on the
 // ground to its right, in sight.
@@ -23,6 +25,9 @@ struct MeshLightOptions {
     int skyRays = 32;        // hemisphere rays per lumel, for sky and bounced light
     int lightmapScale = 1;   // the viewer draws the lightmap times this (lightmapByte)
     bool filter = true;      // smooth the indirect light (a reference bake of many rays needs none)
+    // The bounces' store of the samples each sky ray met; lumels beyond it trace their sky
+    // rays again for each bounce, for the same light in more time.
+    std::size_t hitListBytes = std::size_t{2} << 30;
 };
 
 // The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in
