@@ -112,21 +112,44 @@ std::vector<Edge> borderEdges(const std::vector<MeshTriangle>& triangles, const 
     return border;
 }
 
+// A border edge's length and its lumels: of the model's own size, or of the lightmap where the
+// edge's chart is laid out at less than half its size (the far ground), whose points would
+// otherwise crowd into a few lumels.
+struct EdgeSize {
+    float length, lumels;
+};
+EdgeSize edgeSize(const Edge& edge, const std::vector<MeshTriangle>& triangles,
+                  const MeshCharts& charts) {
+    const MeshTriangle& tri = triangles[edge.triangle];
+    const float len = length(tri.p[(edge.corner + 1) % 3] - tri.p[edge.corner]);
+    const Vec2 a = charts.uv[edge.triangle][edge.corner],
+               b = charts.uv[edge.triangle][(edge.corner + 1) % 3];
+    const float drawn = std::hypot((b.s - a.s) * charts.width, (b.t - a.t) * charts.height);
+    return {len, 2 * drawn < len / charts.lumelSize ? drawn : len / charts.lumelSize};
+}
+
 // Border edges by the cells of space they pass through, found an eighth of a cell apart: each
-// cell's edges once and in order, kept in groups by the cell's key.
+// cell's edges once and in order, kept in groups by the cell's key. An edge drawn at 2^k times
+// fewer lumels than the model's own has cells 2^k times as wide, so that the far ground's long
+// edges take few.
 class BorderCells {
   public:
     BorderCells(const std::vector<Edge>& border, const std::vector<MeshTriangle>& triangles,
-                float cell, int threads)
-        : cell_(cell) {
+                const MeshCharts& charts, int threads)
+        : cell_(4 * charts.lumelSize) {
         // Edge e's points are [first[e], first[e + 1]) of them all; their cells are found on
         // all threads, and each group is filled by one from the runs in order.
+        std::vector<int> level(border.size());
         std::vector<std::size_t> first(border.size() + 1, 0);
         for (std::size_t e = 0; e < border.size(); ++e) {
-            const MeshTriangle& tri = triangles[border[e].triangle];
-            const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
+            const auto [len, lumels] = edgeSize(border[e], triangles, charts);
+            level[e] = lumels > 0 ? std::clamp(static_cast<int>(std::floor(
+                                                   std::log2(len / charts.lumelSize / lumels))),
+                                               0, maxLevel)
+                                  : 0;
+            levels_ |= 1u << level[e];
             first[e + 1] =
-                first[e] + static_cast<std::size_t>(std::ceil(8 * length(b - a) / cell)) + 1;
+                first[e] + static_cast<std::size_t>(std::ceil(8 * len / cellOf(level[e]))) + 1;
         }
         std::vector<std::vector<std::pair<std::uint64_t, int>>> probed(
             (first.back() + pointRun - 1) / pointRun);
@@ -135,7 +158,7 @@ class BorderCells {
             const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
             const int steps = static_cast<int>(first[e + 1] - first[e]) - 1;
             const std::uint64_t key =
-                at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f));
+                at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f), level[e]);
             auto& found = probed[r];
             if (found.empty() || found.back() != std::pair{key, static_cast<int>(e)})
                 found.push_back({key, static_cast<int>(e)});
@@ -152,46 +175,49 @@ class BorderCells {
         });
     }
 
-    // The key of the cell holding p.
-    std::uint64_t at(Vec3 p) const {
-        const auto c = [&](float v) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::floor(v / cell_)));
-        };
-        return c(p.x) * 0x9e3779b97f4a7c15ULL ^ c(p.y) * 0xc2b2ae3d27d4eb4fULL ^
-               c(p.z) * 0x165667b19e3779f9ULL;
-    }
-    // The edges passing through the cell holding p, or none.
-    const std::vector<int>* near(Vec3 p) const {
-        const std::uint64_t key = at(p);
-        const auto& group = groups_[key % groups_.size()];
-        const auto found = group.find(key);
-        return found == group.end() ? nullptr : &found->second;
+    // Calls f with the edges passing through each cell holding p, one list per width.
+    template <typename F> void eachNear(Vec3 p, F&& f) const {
+        for (int level = 0; level <= maxLevel; ++level) {
+            if (!(levels_ & (1u << level)))
+                continue;
+            const std::uint64_t key = at(p, level);
+            const auto& group = groups_[key % groups_.size()];
+            if (const auto found = group.find(key); found != group.end())
+                f(found->second);
+        }
     }
 
   private:
+    static constexpr int maxLevel = 24;
+    float cellOf(int level) const { return std::ldexp(cell_, level); }
+    // The key of the cell of the level holding p.
+    std::uint64_t at(Vec3 p, int level) const {
+        const float cell = cellOf(level);
+        const auto c = [&](float v) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::floor(v / cell)));
+        };
+        return c(p.x) * 0x9e3779b97f4a7c15ULL ^ c(p.y) * 0xc2b2ae3d27d4eb4fULL ^
+               c(p.z) * 0x165667b19e3779f9ULL ^ static_cast<std::uint64_t>(level) << 58;
+    }
+
     float cell_;
+    std::uint32_t levels_ = 0; // bit k: some edge has cells of level k
     std::vector<std::unordered_map<std::uint64_t, std::vector<int>>> groups_;
 };
 
-// Points every half lumel along each border edge, paired with the same point on a border edge
-// of another chart that lies along it: half a lumel of the model's own size, or of the
-// lightmap where the edge's chart is laid out at less than half its size (the far ground),
-// whose points would otherwise crowd into a few lumels. In runs of points, in order.
+// Points every half lumel along each border edge (edgeSize), paired with the same point on
+// a border edge of another chart that lies along it, the first such edge of all. In runs of
+// points, in order.
 std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
                                          const std::vector<MeshTriangle>& triangles,
                                          const MeshCharts& charts, int threads) {
     std::vector<Vec3> normal(triangles.size());
     for (std::size_t t = 0; t < triangles.size(); ++t)
         normal[t] = normalize(frontNormal(triangles[t]));
-    const BorderCells cells(border, triangles, 4 * charts.lumelSize, threads);
+    const BorderCells cells(border, triangles, charts, threads);
     std::vector<std::size_t> first(border.size() + 1, 0);
     for (std::size_t e = 0; e < border.size(); ++e) {
-        const MeshTriangle& tri = triangles[border[e].triangle];
-        const float len = length(tri.p[(border[e].corner + 1) % 3] - tri.p[border[e].corner]);
-        const Vec2 a = charts.uv[border[e].triangle][border[e].corner],
-                   b = charts.uv[border[e].triangle][(border[e].corner + 1) % 3];
-        const float drawn = std::hypot((b.s - a.s) * charts.width, (b.t - a.t) * charts.height);
-        const float lumels = 2 * drawn < len / charts.lumelSize ? drawn : len / charts.lumelSize;
+        const auto [len, lumels] = edgeSize(border[e], triangles, charts);
         const std::size_t steps =
             len > 0 ? std::max(1, static_cast<int>(std::ceil(2 * lumels))) : 0;
         first[e + 1] = first[e] + steps;
@@ -205,26 +231,33 @@ std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
         const int steps = static_cast<int>(first[e + 1] - first[e]);
         const float along = (static_cast<int>(j) + 0.5f) / steps;
         const Vec3 p = a + (b - a) * along;
-        const std::vector<int>* near = cells.near(p);
-        if (!near)
-            return;
-        for (int o : *near) {
-            const Edge other = border[o];
-            if (charts.chart[other.triangle] == charts.chart[edge.triangle] ||
-                dot(normal[other.triangle], normal[edge.triangle]) < minFacing)
-                continue;
-            const MeshTriangle& ot = triangles[other.triangle];
-            const Vec3 c = ot.p[other.corner], d = ot.p[(other.corner + 1) % 3];
-            const float len2 = dot(d - c, d - c);
-            if (len2 <= 0)
-                continue;
-            const float s = dot(p - c, d - c) / len2;
-            if (s < 0 || s > 1 || length(c + (d - c) * s - p) > tolerance)
-                continue;
-            runs[r].push_back({footprint(charts, edge.triangle, edge.corner, along),
-                               footprint(charts, other.triangle, other.corner, s)});
-            return;
-        }
+        int found = -1;
+        float foundAt = 0;
+        cells.eachNear(p, [&](const std::vector<int>& near) {
+            for (int o : near) {
+                if (found >= 0 && o >= found)
+                    break;
+                const Edge other = border[o];
+                if (charts.chart[other.triangle] == charts.chart[edge.triangle] ||
+                    dot(normal[other.triangle], normal[edge.triangle]) < minFacing)
+                    continue;
+                const MeshTriangle& ot = triangles[other.triangle];
+                const Vec3 c = ot.p[other.corner], d = ot.p[(other.corner + 1) % 3];
+                const float len2 = dot(d - c, d - c);
+                if (len2 <= 0)
+                    continue;
+                const float s = dot(p - c, d - c) / len2;
+                if (s < 0 || s > 1 || length(c + (d - c) * s - p) > tolerance)
+                    continue;
+                found = o;
+                foundAt = s;
+                break;
+            }
+        });
+        if (found >= 0)
+            runs[r].push_back(
+                {footprint(charts, edge.triangle, edge.corner, along),
+                 footprint(charts, border[found].triangle, border[found].corner, foundAt)});
     });
     return runs;
 }
