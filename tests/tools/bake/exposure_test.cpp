@@ -43,15 +43,17 @@ TEST(Exposure, TheSameValueAsASerialSelectionOnAnyThreadCount) {
     for (const Case& c : cases)
         for (int threads : {1, 3, 15}) {
             SCOPED_TRACE(c.name);
-            EXPECT_EQ(exposureFor(c.brightness, threads), byNthElement(c.brightness)) << threads;
+            EXPECT_EQ(exposureFor(c.brightness, BakeContext(threads)), byNthElement(c.brightness))
+                << threads;
         }
-    EXPECT_EQ(exposureFor(cases[2].brightness, 4), 1) << "dim light is left as it is";
-    EXPECT_LT(exposureFor(cases[1].brightness, 4), 0.1f) << "bright light is brought down";
+    EXPECT_EQ(exposureFor(cases[2].brightness, BakeContext(4)), 1) << "dim light is left as it is";
+    EXPECT_LT(exposureFor(cases[1].brightness, BakeContext(4)), 0.1f)
+        << "bright light is brought down";
 }
 
 TEST(Exposure, EmittersAloneOrNothingLeaveTheLightAsItIs) {
-    EXPECT_EQ(exposureFor(std::vector<float>{}, 4), 1);
-    EXPECT_EQ(exposureFor(std::vector<float>{-1, -1, -1}, 4), 1);
+    EXPECT_EQ(exposureFor(std::vector<float>{}, BakeContext(4)), 1);
+    EXPECT_EQ(exposureFor(std::vector<float>{-1, -1, -1}, BakeContext(4)), 1);
 }
 
 } // namespace

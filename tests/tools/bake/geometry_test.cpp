@@ -147,7 +147,7 @@ TEST(Lumels, SamplesStayOnTheFaceAndOffTheOpenings) {
     const std::vector<Triangle> triangles = triangulate(faces);
     const AtlasLayout atlas = packCharts(faces);
     const MeshCharts charts = suppliedCharts(triangles, atlas);
-    const LumelSamples samples = sampleLumels(charts, 2);
+    const LumelSamples samples = sampleLumels(charts, BakeContext(2));
     const ChartRect& r = atlas.charts[0];
     // Lumel (i, j) of the chart is centred on the face's point (i, j) * lumel size.
     std::vector<bool> kept(static_cast<std::size_t>(charts.width) * charts.height, false);

@@ -27,7 +27,7 @@ struct Field {
         ChartOptions layout;
         layout.lumelSize = lumel;
         charts = layoutCharts(triangles, layout);
-        samples = sampleLumels(charts, 1);
+        samples = sampleLumels(charts, BakeContext(1));
         for (const LumelSample& s : samples.samples) {
             const MeshTriangle& tri = triangles[s.triangle];
             const Vec3 p = tri.p[0] + (tri.p[1] - tri.p[0]) * s.b1 + (tri.p[2] - tri.p[0]) * s.b2;
@@ -52,9 +52,9 @@ struct Field {
     }
 
     std::vector<Vec3> filtered(const std::vector<Vec3>& values, int threads = 4) const {
-        const IndirectFilter filter(positions, normals, samples, charts, threads);
+        const IndirectFilter filter(positions, normals, samples, charts, BakeContext(threads));
         std::vector<Vec3> out;
-        filter.apply(values, reach, out, threads);
+        filter.apply(values, reach, out, BakeContext(threads));
         return out;
     }
 

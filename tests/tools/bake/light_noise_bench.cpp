@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     const MeshCharts charts = layoutCharts(scene.triangles, layout);
     // The lumels inside the room, by their sample points.
     std::vector<int> inside;
-    for (const LumelSample& s : sampleLumels(charts, threads).samples) {
+    for (const LumelSample& s : sampleLumels(charts, BakeContext(threads)).samples) {
         const MeshTriangle& t = scene.triangles[s.triangle];
         const Vec3 p = t.p[0] + (t.p[1] - t.p[0]) * s.b1 + (t.p[2] - t.p[0]) * s.b2;
         if (p.x > -0.01f && p.x < 8.01f && p.z > -0.01f && p.z < 6.01f && p.y < 3.01f)

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     RgbImage image = bakeMeshLightmap(scene, charts, light, context);
     const double bake = secondsSince(start);
-    const double lumels = static_cast<double>(sampleLumels(charts, 1).samples.size());
+    const double lumels = static_cast<double>(sampleLumels(charts, BakeContext(1)).samples.size());
     std::printf("bake %.3f s: %.2f M lumels baked, %.2f M lumels/s\n", bake, lumels / 1e6,
                 lumels / bake / 1e6);
     return image.rgb.empty() ? 1 : 0;

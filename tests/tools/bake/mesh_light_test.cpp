@@ -200,7 +200,7 @@ TEST(MeshLight, AThinWallLetsNoSunThrough) {
     EXPECT_GT(sunlit, away + 60) << "the shadow";
     float beside = 0;
     int lumels = 0;
-    for (const LumelSample& sample : sampleLumels(b.charts, 1).samples) {
+    for (const LumelSample& sample : sampleLumels(b.charts, BakeContext(1)).samples) {
         const MeshTriangle& g = b.scene.triangles[sample.triangle];
         const Vec3 centre = g.p[0] + (g.p[1] - g.p[0]) * sample.b1 + (g.p[2] - g.p[0]) * sample.b2;
         const float off = dot(centre, s), along = dot(centre, u);
@@ -296,7 +296,8 @@ TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
         for (const LightFigures::Stage& stage : figures.stages)
             if (stage.name == "sky")
                 rays += stage.rays;
-        return static_cast<double>(rays) / sampleLumels(baked.charts, 1).samples.size();
+        return static_cast<double>(rays) /
+               sampleLumels(baked.charts, BakeContext(1)).samples.size();
     };
     ImportedScene room;
     room.materials.resize(1);
@@ -368,7 +369,8 @@ TEST(MeshLight, FiguresCountTheRaysOfEachStage) {
     options.bounces = 1;
     LightFigures figures;
     const Baked baked = bake(twoBoxes(), options, &figures);
-    const long long samples = static_cast<long long>(sampleLumels(baked.charts, 1).samples.size());
+    const long long samples =
+        static_cast<long long>(sampleLumels(baked.charts, BakeContext(1)).samples.size());
     std::map<std::string, long long> rays;
     long long sum = 0;
     double seconds = 0;

@@ -32,8 +32,8 @@ struct Rays {
     std::vector<std::uint32_t> seeds;
 };
 
-Rays sampleRays(const ImportedScene& scene, const MeshCharts& charts, int threads) {
-    const LumelSamples samples = sampleLumels(charts, threads);
+Rays sampleRays(const ImportedScene& scene, const MeshCharts& charts, const BakeContext& context) {
+    const LumelSamples samples = sampleLumels(charts, context);
     Rays out;
     const float offset = 0.02f * charts.lumelSize;
     for (const LumelSample& s : samples.samples) {
@@ -136,11 +136,11 @@ long long stream(RTCScene scene, const Rays& rays, std::size_t first, std::size_
 }
 
 // Mrays/s of one run of a form over every sample.
-double measure(Form form, RTCScene scene, const Rays& rays, int threads) {
+double measure(Form form, RTCScene scene, const Rays& rays, const BakeContext& context) {
     const std::size_t count = rays.origins.size(), blocks = (count + block - 1) / block;
     std::atomic<long long> hits{0};
     const auto start = std::chrono::steady_clock::now();
-    parallelFor(blocks, threads, [&](std::size_t b) {
+    parallelFor(blocks, context, [&](std::size_t b) {
         hits += form(scene, rays, b * block, std::min(count, (b + 1) * block));
     });
     const double seconds = secondsSince(start);
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     const MeshCharts charts = layoutCharts(layoutShapes(model.scene, model.placement), {}, context);
     const RayTargets targets = rayTargets(model.scene);
     const RayScene scene(targets.triangles, threads);
-    const Rays rays = sampleRays(model.scene, charts, threads);
+    const Rays rays = sampleRays(model.scene, charts, context);
     std::printf("%zu triangles, %zu samples, %d rays each, %d threads\n", targets.triangles.size(),
                 rays.origins.size(), raysPerSample, threadCount(threads));
 
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     light.skyRays = raysPerSample;
     for (int round = 0; round < rounds; ++round) {
         for (Named& f : forms)
-            f.best = std::max(f.best, measure(f.form, scene.handle(), rays, threads));
+            f.best = std::max(f.best, measure(f.form, scene.handle(), rays, context));
         LightFigures figures;
         bakeMeshLightmap(model.scene, charts, light, context, &figures);
         for (const LightFigures::Stage& s : figures.stages)

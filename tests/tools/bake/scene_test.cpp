@@ -254,13 +254,13 @@ TEST(Scene, ModelTrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
     // Enough copies of the place for several blocks of copies and runs of faces and triangles.
     const SceneModel model = buildPlace(9, BakeContext(5)), alone = buildPlace(9, BakeContext(1));
     EXPECT_TRUE(sameBytes(model.lights, alone.lights));
-    const std::vector<Triangle> one = triangulate(alone.faces, 1);
+    const std::vector<Triangle> one = triangulate(alone.faces, BakeContext(1));
     ASSERT_GT(one.size(), 40000u);
-    EXPECT_TRUE(sameBytes(one, triangulate(model.faces, 5)));
+    EXPECT_TRUE(sameBytes(one, triangulate(model.faces, BakeContext(5))));
     const AtlasLayout atlas = packCharts(model.faces);
     SceneFiles a, b;
-    fillVertexRecords(a, one, model.faces, atlas, 1);
-    fillVertexRecords(b, one, model.faces, atlas, 5);
+    fillVertexRecords(a, one, model.faces, atlas, BakeContext(1));
+    fillVertexRecords(b, one, model.faces, atlas, BakeContext(5));
     ASSERT_EQ(a.vertices.size(), 3 * one.size());
     EXPECT_TRUE(sameBytes(a.vertices, b.vertices));
     EXPECT_TRUE(sameBytes(a.normals, b.normals));

@@ -49,11 +49,11 @@ TEST(SeamStitch, SameLightOnAnyThreadCountAndNoneOutsideTheCharts) {
     const LightmapTexels before = speckled(charts);
 
     LightmapTexels one = before;
-    stitchSeams(one, ball, charts, 1);
+    stitchSeams(one, ball, charts, BakeContext(1));
     EXPECT_FALSE(sameLight(one, before)) << "the seams were stitched";
     for (int threads : {3, 8}) {
         LightmapTexels many = before;
-        stitchSeams(many, ball, charts, threads);
+        stitchSeams(many, ball, charts, BakeContext(threads));
         EXPECT_TRUE(sameLight(many, one)) << threads << " threads";
     }
 

@@ -81,9 +81,9 @@ TEST(BaseTextures, TileSeamlesslyAndShowDetail) {
 }
 
 TEST(BaseTextures, SameBytesWhateverTheThreadCount) {
-    EXPECT_EQ(makeRoofTexture(64, 1).rgb, makeRoofTexture(64, 7).rgb);
-    EXPECT_EQ(makeWallTexture(64, 1).rgb, makeWallTexture(64, 7).rgb);
-    EXPECT_EQ(makeGroundTexture(64, 1).rgb, makeGroundTexture(64, 7).rgb);
+    EXPECT_EQ(makeRoofTexture(64, BakeContext(1)).rgb, makeRoofTexture(64, BakeContext(7)).rgb);
+    EXPECT_EQ(makeWallTexture(64, BakeContext(1)).rgb, makeWallTexture(64, BakeContext(7)).rgb);
+    EXPECT_EQ(makeGroundTexture(64, BakeContext(1)).rgb, makeGroundTexture(64, BakeContext(7)).rgb);
 }
 
 TEST(Tga, HeaderAndBottomRowFirstBgrPixels) {

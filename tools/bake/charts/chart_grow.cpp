@@ -490,7 +490,8 @@ Vec3 frontNormal(const MeshTriangle& triangle) {
     return cross(triangle.p[2] - triangle.p[0], triangle.p[1] - triangle.p[0]);
 }
 
-std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles, int threads) {
+std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles,
+                                  const BakeContext& context) {
     const Mesh mesh = buildMesh(triangles);
     const std::vector<int> chartOf = groupTriangles(mesh);
     int groups = 0;
@@ -507,7 +508,7 @@ std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles, in
     // Each group on a thread of its own, its charts kept in order; all in group order.
     std::vector<std::vector<FlatChart>> chartsOf(groups);
     std::vector<int> inGroup(triangles.size(), -1);
-    parallelFor(members.size(), threads, [&](std::size_t g) {
+    parallelFor(members.size(), context, [&](std::size_t g) {
         std::vector<FlatChart>& charts = chartsOf[g];
         int mark = 0;
         // One chart from the group's first triangle outwards; what it could not take is

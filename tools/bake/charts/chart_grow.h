@@ -1,6 +1,7 @@
 // Grouping a mesh's triangles into charts that flatten without folds.
 #pragma once
 
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/mesh.h"
 
 #include <array>
@@ -21,4 +22,5 @@ void fitRectangle(FlatChart& chart);
 
 // Every input triangle lands in exactly one chart; within a chart no two triangles overlap,
 // and every triangle keeps its facing. Charts are wider than tall.
-std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles, int threads = 0);
+std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles,
+                                  const BakeContext& context = {});

@@ -97,8 +97,8 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
     for (const MeshTriangle& t : triangles)
         area += length(frontNormal(t)) / 2;
     // No chart much longer than the side of a square holding all the surface.
-    const std::vector<FlatChart> charts = cutLongCharts(growCharts(triangles, context.threads),
-                                                        static_cast<float>(1.5 * std::sqrt(area)));
+    const std::vector<FlatChart> charts =
+        cutLongCharts(growCharts(triangles, context), static_cast<float>(1.5 * std::sqrt(area)));
 
     MeshCharts out;
     std::vector<ChartRect> placed;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLayout& atlas,
-                          int threads) {
+                          const BakeContext& context) {
     MeshCharts charts;
     charts.width = atlas.width;
     charts.height = atlas.height;
@@ -19,7 +19,7 @@ MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLay
     charts.uv.resize(triangles.size());
     charts.chart.resize(triangles.size());
     constexpr std::size_t runTriangles = 16384;
-    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, threads, [&](std::size_t r) {
+    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
         const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
         for (std::size_t k = r * runTriangles; k < end; ++k) {
             const Triangle& t = triangles[k];

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/triangles.h"
 
-// On `threads` threads (0: one per processor), the same whatever their number.
+// On the context's threads, the same whatever their number.
 MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLayout& atlas,
-                          int threads = 0);
+                          const BakeContext& context = {});

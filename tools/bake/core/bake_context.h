@@ -1,10 +1,12 @@
 // What every stage of a bake works with, passed down as one record: its threads, the log that
-// takes its notes, and where its progress goes.
+// takes its notes, and where its progress goes. Copies share the threads.
 #pragma once
 
 #include "tools/bake/core/bake_log.h"
+#include "tools/bake/core/workers.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 struct BakeContext {
@@ -16,8 +18,9 @@ struct BakeContext {
               log.progress(stage, fraction);
           }) {}
 
-    int threads = 0;        // 0: one per processor; no bake's bytes depend on it
-    BakeLog* log = nullptr; // nullptr: notes are dropped
+    int threads = 0; // 0: one per processor; no bake's bytes depend on it
+    std::shared_ptr<Workers> workers = std::make_shared<Workers>(); // parallelFor's
+    BakeLog* log = nullptr;                                         // nullptr: notes are dropped
     // The stage at work and the share of it done, called on the bake's calling thread.
     std::function<void(const char* stage, double fraction)> onProgress;
 

@@ -17,11 +17,11 @@ Vec2 featurePoint(int cx, int cy) {
 
 } // namespace
 
-RgbImage makeGroundTexture(int size, int threads) {
+RgbImage makeGroundTexture(int size, const BakeContext& context) {
     RgbImage image = blankImage(size);
     const Vec3 jointColor{0.27f, 0.26f, 0.19f};
     const Vec3 stones[3] = {{0.62f, 0.60f, 0.56f}, {0.66f, 0.60f, 0.52f}, {0.56f, 0.56f, 0.55f}};
-    parallelFor(size, threads, [&](std::size_t row) {
+    parallelFor(size, context, [&](std::size_t row) {
         const int py = static_cast<int>(row);
         for (int px = 0; px < size; ++px) {
             float u = (px + 0.5f) / size, v = (py + 0.5f) / size;

@@ -27,10 +27,10 @@ int tileAt(int row, float u, float& fx) {
 
 } // namespace
 
-RgbImage makeRoofTexture(int size, int threads) {
+RgbImage makeRoofTexture(int size, const BakeContext& context) {
     RgbImage image = blankImage(size);
     const Vec3 clay{0.70f, 0.33f, 0.20f}, brown{0.55f, 0.30f, 0.20f};
-    parallelFor(size, threads, [&](std::size_t row) {
+    parallelFor(size, context, [&](std::size_t row) {
         const int py = static_cast<int>(row);
         for (int px = 0; px < size; ++px) {
             float u = (px + 0.5f) / size, v = (py + 0.5f) / size;

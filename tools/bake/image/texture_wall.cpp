@@ -28,11 +28,11 @@ void courseJoints(int row, float joints[blocksPerRow]) {
 
 } // namespace
 
-RgbImage makeWallTexture(int size, int threads) {
+RgbImage makeWallTexture(int size, const BakeContext& context) {
     RgbImage image = blankImage(size);
     const Vec3 mortarColor{0.60f, 0.57f, 0.51f};
     const Vec3 stones[3] = {{0.78f, 0.70f, 0.58f}, {0.70f, 0.66f, 0.60f}, {0.80f, 0.74f, 0.64f}};
-    parallelFor(size, threads, [&](std::size_t row) {
+    parallelFor(size, context, [&](std::size_t row) {
         const int py = static_cast<int>(row);
         for (int px = 0; px < size; ++px) {
             float u = (px + 0.5f) / size, v = (py + 0.5f) / size;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, int threads) {
+void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, const BakeContext& context) {
     // Charts do not overlap and each reads only its own rectangle: any order gives the same.
-    parallelFor(atlas.charts.size(), threads, [&](std::size_t chart) {
+    parallelFor(atlas.charts.size(), context, [&](std::size_t chart) {
         const ChartRect& r = atlas.charts[chart];
         const auto inside = [&](int x, int y) {
             return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
@@ -72,7 +72,7 @@ void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, int threads)
     });
 }
 
-void fillUnused(LightmapTexels& texels, int threads) {
+void fillUnused(LightmapTexels& texels, const BakeContext& context) {
     // Sums by row, added up in row order, so the mean does not depend on the thread count.
     const std::size_t width = static_cast<std::size_t>(texels.width);
     struct RowSum {
@@ -80,7 +80,7 @@ void fillUnused(LightmapTexels& texels, int threads) {
         std::size_t count = 0;
     };
     std::vector<RowSum> rows(static_cast<std::size_t>(texels.height));
-    parallelFor(rows.size(), threads, [&](std::size_t y) {
+    parallelFor(rows.size(), context, [&](std::size_t y) {
         for (std::size_t k = y * width; k < (y + 1) * width; ++k)
             if (texels.state[k] == lumelBaked) {
                 rows[y].light[0] += texels.light[k].x;
@@ -100,18 +100,19 @@ void fillUnused(LightmapTexels& texels, int threads) {
     const double n = static_cast<double>(all.count);
     Vec3 mean{static_cast<float>(all.light[0] / n), static_cast<float>(all.light[1] / n),
               static_cast<float>(all.light[2] / n)};
-    parallelFor(rows.size(), threads, [&](std::size_t y) {
+    parallelFor(rows.size(), context, [&](std::size_t y) {
         for (std::size_t k = y * width; k < (y + 1) * width; ++k)
             if (texels.state[k] == lumelEmpty)
                 texels.light[k] = mean;
     });
 }
 
-std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, int threads, int scale) {
+std::vector<std::uint8_t> encodeLightmap(const LightmapTexels& texels, const BakeContext& context,
+                                         int scale) {
     std::vector<std::uint8_t> bytes(texels.light.size() * 3);
     auto encode = [scale](float v) { return lightmapByte(v, scale); };
     const std::size_t width = static_cast<std::size_t>(texels.width);
-    parallelFor(static_cast<std::size_t>(texels.height), threads, [&](std::size_t y) {
+    parallelFor(static_cast<std::size_t>(texels.height), context, [&](std::size_t y) {
         // Lumels outside the charts share one light: a run of equal light is encoded once.
         for (std::size_t k = y * width; k < (y + 1) * width; ++k) {
             const Vec3 v = texels.light[k];

@@ -16,14 +16,14 @@ constexpr std::size_t digits = std::size_t{1} << digitBits;
 
 struct Select {
     std::span<const float> values;
-    int threads;
+    const BakeContext& context;
 
     // Counts of the digit below `shift` among values whose bits above it are `high`.
     std::vector<std::uint64_t> count(int shift, std::uint32_t high) const {
         const std::size_t chunks = std::min<std::size_t>(64, values.size() / 65536 + 1);
         const std::size_t size = (values.size() + chunks - 1) / chunks;
         std::vector<std::vector<std::uint64_t>> partial(chunks);
-        parallelFor(chunks, threads, [&](std::size_t c) {
+        parallelFor(chunks, context, [&](std::size_t c) {
             std::vector<std::uint64_t>& counts = partial[c];
             counts.assign(digits, 0);
             const std::size_t end = std::min(values.size(), (c + 1) * size);
@@ -57,8 +57,8 @@ struct Select {
 
 } // namespace
 
-float exposureFor(std::span<const float> brightness, int threads) {
-    const Select select{brightness, threads};
+float exposureFor(std::span<const float> brightness, const BakeContext& context) {
+    const Select select{brightness, context};
     const std::vector<std::uint64_t> counts = select.count(digitBits, 0);
     std::size_t kept = 0;
     for (std::uint64_t c : counts)

@@ -36,11 +36,12 @@ float roughLog2(float x) {
 // Indices 0 .. count-1 sorted by bucket (a counting sort, so each bucket keeps index order),
 // and where each of the buckets starts.
 void sortByBucket(std::size_t count, std::size_t buckets,
-                  const std::function<std::uint32_t(std::size_t)>& bucketOf, int threads,
-                  std::vector<std::uint32_t>& first, std::vector<std::uint32_t>& order) {
+                  const std::function<std::uint32_t(std::size_t)>& bucketOf,
+                  const BakeContext& context, std::vector<std::uint32_t>& first,
+                  std::vector<std::uint32_t>& order) {
     std::vector<std::uint32_t> bucket(count);
     constexpr std::size_t block = 4096;
-    parallelFor((count + block - 1) / block, threads, [&](std::size_t b) {
+    parallelFor((count + block - 1) / block, context, [&](std::size_t b) {
         for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i)
             bucket[i] = bucketOf(i);
     });
@@ -102,7 +103,7 @@ std::uint32_t IndirectFilter::Grid::bucketOf(Cell c) const {
 IndirectFilter::Grid IndirectFilter::makeGrid(const std::vector<Vec3>& positions,
                                               const std::vector<Vec3>& normals,
                                               const std::vector<std::uint32_t>& lattice,
-                                              float radius, int threads) {
+                                              float radius, const BakeContext& context) {
     Grid grid;
     grid.radius = radius;
     std::size_t buckets = 1;
@@ -112,7 +113,7 @@ IndirectFilter::Grid IndirectFilter::makeGrid(const std::vector<Vec3>& positions
     auto bucketOfSample = [&](std::uint32_t s) { return grid.bucketOf(grid.cellOf(positions[s])); };
     std::vector<std::uint32_t> order;
     sortByBucket(
-        lattice.size(), buckets, [&](std::size_t i) { return bucketOfSample(lattice[i]); }, threads,
+        lattice.size(), buckets, [&](std::size_t i) { return bucketOfSample(lattice[i]); }, context,
         grid.first, order);
     grid.members.resize(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -121,13 +122,14 @@ IndirectFilter::Grid IndirectFilter::makeGrid(const std::vector<Vec3>& positions
     }
     sortByBucket(
         positions.size(), buckets,
-        [&](std::size_t s) { return bucketOfSample(static_cast<std::uint32_t>(s)); }, threads,
+        [&](std::size_t s) { return bucketOfSample(static_cast<std::uint32_t>(s)); }, context,
         grid.queryFirst, grid.queries);
     return grid;
 }
 
 IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
-                               const LumelSamples& samples, const MeshCharts& charts, int threads)
+                               const LumelSamples& samples, const MeshCharts& charts,
+                               const BakeContext& context)
     : positions_(positions), normals_(normals), samples_(samples), charts_(charts) {
     std::vector<std::uint32_t> lattice;
     for (const Pass& p : gridPasses) {
@@ -138,7 +140,7 @@ IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::ve
                 lattice.push_back(i);
         }
         grids_.push_back(
-            makeGrid(positions, normals, lattice, p.radius * charts.lumelSize, threads));
+            makeGrid(positions, normals, lattice, p.radius * charts.lumelSize, context));
     }
 }
 
@@ -215,12 +217,12 @@ IndirectFilter::Value IndirectFilter::valueOf(Vec3 light, const std::vector<floa
 }
 
 void IndirectFilter::chartPass(const std::vector<Vec3>& in, const std::vector<float>& reachLog,
-                               std::vector<Vec3>& out, int threads) const {
+                               std::vector<Vec3>& out, const BakeContext& context) const {
     const float radius = chartRadius * charts_.lumelSize;
     const int across = static_cast<int>(chartRadius);
     const std::size_t count = positions_.size();
     constexpr std::size_t block = 1024;
-    parallelFor((count + block - 1) / block, threads, [&](std::size_t b) {
+    parallelFor((count + block - 1) / block, context, [&](std::size_t b) {
         for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i) {
             const LumelSample& s = samples_.samples[i];
             const int x = s.lumel % charts_.width, y = s.lumel / charts_.width;
@@ -254,11 +256,11 @@ void IndirectFilter::chartPass(const std::vector<Vec3>& in, const std::vector<fl
 
 void IndirectFilter::gridPass(const Grid& grid, const std::vector<Vec3>& in,
                               const std::vector<float>& reachLog, std::vector<Vec3>& out,
-                              int threads) const {
+                              const BakeContext& context) const {
     // The members' values in the grid's order, read in runs when gathering.
     std::vector<Value> values(grid.members.size());
     constexpr std::size_t block = 4096;
-    parallelFor((values.size() + block - 1) / block, threads, [&](std::size_t b) {
+    parallelFor((values.size() + block - 1) / block, context, [&](std::size_t b) {
         for (std::size_t k = b * block; k < std::min(values.size(), (b + 1) * block); ++k) {
             const std::uint32_t s = grid.members[k].sample;
             values[k] = valueOf(in[s], reachLog, s, grid.radius);
@@ -268,7 +270,7 @@ void IndirectFilter::gridPass(const Grid& grid, const std::vector<Vec3>& in,
     // the samples it writes in that cell (others, there by chance, gather their own).
     constexpr std::size_t bucketsPerJob = 256;
     const std::size_t buckets = grid.queryFirst.size() - 1;
-    parallelFor((buckets + bucketsPerJob - 1) / bucketsPerJob, threads, [&](std::size_t job) {
+    parallelFor((buckets + bucketsPerJob - 1) / bucketsPerJob, context, [&](std::size_t job) {
         Around shared, apart;
         for (std::size_t b = job * bucketsPerJob; b < std::min(buckets, (job + 1) * bucketsPerJob);
              ++b) {
@@ -294,7 +296,7 @@ void IndirectFilter::gridPass(const Grid& grid, const std::vector<Vec3>& in,
 }
 
 void IndirectFilter::apply(const std::vector<Vec3>& values, const std::vector<float>& reach,
-                           std::vector<Vec3>& out, int threads) const {
+                           std::vector<Vec3>& out, const BakeContext& context) const {
     const std::size_t count = positions_.size();
     out.resize(count);
     std::vector<Vec3> spare(count);
@@ -302,20 +304,20 @@ void IndirectFilter::apply(const std::vector<Vec3>& values, const std::vector<fl
     std::vector<Vec3>* to = grids_.size() % 2 == 0 ? &out : &spare;
     std::vector<float> reachLog(count);
     constexpr std::size_t block = 4096;
-    parallelFor((count + block - 1) / block, threads, [&](std::size_t b) {
+    parallelFor((count + block - 1) / block, context, [&](std::size_t b) {
         for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i)
             reachLog[i] = roughLog2(reach[i]);
     });
-    chartPass(values, reachLog, *to, threads);
+    chartPass(values, reachLog, *to, context);
     for (const Grid& grid : grids_) {
         std::vector<Vec3>* next = to == &out ? &spare : &out;
-        gridPass(grid, *to, reachLog, *next, threads);
+        gridPass(grid, *to, reachLog, *next, context);
         to = next;
     }
 }
 
 void IndirectFilter::fill(std::vector<Vec3>& values, const std::vector<bool>& invalid,
-                          int threads) const {
+                          const BakeContext& context) const {
     std::vector<std::uint32_t> filled;
     for (std::uint32_t i = 0; i < invalid.size(); ++i)
         if (invalid[i])
@@ -329,7 +331,7 @@ void IndirectFilter::fill(std::vector<Vec3>& values, const std::vector<bool>& in
         members[k] = {values[grid.members[k].sample], 0, 0};
     // Only valid samples are read, so the filled ones may be written in place.
     constexpr std::size_t block = 256;
-    parallelFor((filled.size() + block - 1) / block, threads, [&](std::size_t b) {
+    parallelFor((filled.size() + block - 1) / block, context, [&](std::size_t b) {
         Around around;
         for (std::size_t w = b * block; w < std::min(filled.size(), (b + 1) * block); ++w) {
             const std::uint32_t s = filled[w];

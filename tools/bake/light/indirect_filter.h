@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/core/vec3.h"
 #include "tools/bake/light/mesh_samples.h"
 
@@ -19,7 +20,8 @@ class IndirectFilter {
     // positions and unit normals per sample; they, the samples and the charts must outlive
     // the filter.
     IndirectFilter(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
-                   const LumelSamples& samples, const MeshCharts& charts, int threads);
+                   const LumelSamples& samples, const MeshCharts& charts,
+                   const BakeContext& context);
     // Each value becomes a weighted mean over the samples around it whose normals turn less
     // than about 45 degrees from its own and whose points lie near its plane; nearer ones
     // weigh more, and so do ones whose surroundings lie about as far (reach: per sample the
@@ -27,10 +29,11 @@ class IndirectFilter {
     // about as bright a light. Any thread count gives the same values. out must be another
     // vector.
     void apply(const std::vector<Vec3>& values, const std::vector<float>& reach,
-               std::vector<Vec3>& out, int threads) const;
+               std::vector<Vec3>& out, const BakeContext& context) const;
     // Each value of the samples marked invalid becomes a mean over the valid samples within
     // five lumels, and stays as it is where there are none.
-    void fill(std::vector<Vec3>& values, const std::vector<bool>& invalid, int threads) const;
+    void fill(std::vector<Vec3>& values, const std::vector<bool>& invalid,
+              const BakeContext& context) const;
 
   private:
     using Cell = std::array<int, 3>;
@@ -63,7 +66,8 @@ class IndirectFilter {
         }
     };
     static Grid makeGrid(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
-                         const std::vector<std::uint32_t>& lattice, float radius, int threads);
+                         const std::vector<std::uint32_t>& lattice, float radius,
+                         const BakeContext& context);
     // values: per member of the grid, in its order; invalid, when given, leaves out the
     // samples it marks.
     static void gather(const Grid& grid, Cell cell, const std::vector<Value>& values, Around& out,
@@ -77,9 +81,9 @@ class IndirectFilter {
                          float radius);
     // reachLog as in valueOf.
     void chartPass(const std::vector<Vec3>& in, const std::vector<float>& reachLog,
-                   std::vector<Vec3>& out, int threads) const;
+                   std::vector<Vec3>& out, const BakeContext& context) const;
     void gridPass(const Grid& grid, const std::vector<Vec3>& in, const std::vector<float>& reachLog,
-                  std::vector<Vec3>& out, int threads) const;
+                  std::vector<Vec3>& out, const BakeContext& context) const;
 
     const std::vector<Vec3>& positions_;
     const std::vector<Vec3>& normals_;

@@ -125,12 +125,11 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
     const LightGrid grid(scene.lights, scene.metresPerUnit);
     std::vector<std::vector<int>> reaching(scene.faces.size());
     constexpr std::size_t runFaces = 256;
-    parallelFor(
-        (scene.faces.size() + runFaces - 1) / runFaces, context.threads, [&](std::size_t r) {
-            for (std::size_t f = r * runFaces; f < std::min(scene.faces.size(), (r + 1) * runFaces);
-                 ++f)
-                reaching[f] = lightsReaching(scene, grid, scene.faces[f], settings.normalOffset);
-        });
+    parallelFor((scene.faces.size() + runFaces - 1) / runFaces, context, [&](std::size_t r) {
+        for (std::size_t f = r * runFaces; f < std::min(scene.faces.size(), (r + 1) * runFaces);
+             ++f)
+            reaching[f] = lightsReaching(scene, grid, scene.faces[f], settings.normalOffset);
+    });
 
     // The lumels of every scene are sampled alike, here a band of a chart's rows at a time;
     // a band's rays go in bundles of up to 64 lumels', which keeps each thread's memory small.
@@ -139,7 +138,7 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
     const std::vector<ChartBand> bands = chartBands(charts);
     const std::vector<std::vector<int>> members = chartMembers(charts);
     std::atomic<long long> count{0};
-    parallelFor(bands.size(), context.threads, [&](std::size_t b) {
+    parallelFor(bands.size(), context, [&](std::size_t b) {
         const std::vector<LumelSample> samples = sampleBand(charts, members, bands[b]);
         constexpr std::size_t bundleLumels = 64;
         LumelRays bundle;

@@ -63,7 +63,7 @@ void runStage(const BakeContext& context, const char* stage, std::size_t count,
     std::atomic<std::size_t> done{0};
     const auto caller = std::this_thread::get_id();
     auto last = std::chrono::steady_clock::now();
-    parallelFor(count, context.threads, [&](std::size_t k) {
+    parallelFor(count, context, [&](std::size_t k) {
         job(k);
         std::size_t d = ++done;
         if (context.onProgress && std::this_thread::get_id() == caller) {
@@ -299,8 +299,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
         counted.stages.push_back({name, 0, secondsSince(start)});
     };
     Baker baker(scene, charts, options);
-    const int threads = context.threads;
-    timed("samples", [&] { baker.samples = sampleLumels(charts, threads); });
+    timed("samples", [&] { baker.samples = sampleLumels(charts, context); });
     const std::size_t count = baker.samples.samples.size();
 
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -316,7 +315,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
                    std::cos(elevation) * std::sin(azimuth)};
     timed("ray scene", [&] {
         baker.targets = rayTargets(scene);
-        baker.rays = std::make_unique<RayScene>(baker.targets.triangles, threads);
+        baker.rays = std::make_unique<RayScene>(baker.targets.triangles, context.threads);
     });
 
     baker.normal.resize(count);
@@ -341,12 +340,12 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::unique_ptr<IndirectFilter> filter;
     timed("filter grid", [&] {
         baker.position.resize(count);
-        parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+        parallelFor(blocks, context, eachSample([&](std::size_t i) {
                         const LumelSample& s = baker.samples.samples[i];
                         baker.position[i] = baker.pulledIn(scene.triangles[s.triangle], s.b1, s.b2);
                     }));
         filter = std::make_unique<IndirectFilter>(baker.position, baker.normal, baker.samples,
-                                                  charts, threads);
+                                                  charts, context);
     });
     baker.rescue.lift.resize(count);
     baker.rescue.state.resize(count);
@@ -489,15 +488,15 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     std::vector<Vec3> light(count), spare(count);
     auto settle = [&](const std::vector<Vec3>& indirect, bool last) {
         auto add = [&](const std::vector<Vec3>& in) {
-            parallelFor(blocks, threads,
+            parallelFor(blocks, context,
                         eachSample([&](std::size_t i) { light[i] = direct[i] + in[i]; }));
-            filter->fill(light, buried, threads);
+            filter->fill(light, buried, context);
         };
         if (!last)
             return add(indirect);
         timed("filter", [&] {
             if (options.filter)
-                filter->apply(indirect, reach, spare, threads);
+                filter->apply(indirect, reach, spare, context);
             else
                 spare = indirect;
             add(spare);
@@ -506,7 +505,7 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     settle(gathered, options.bounces <= 0);
     for (int bounce = 0; bounce < options.bounces; ++bounce) {
         std::vector<Vec3>& reflected = spare;
-        parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+        parallelFor(blocks, context, eachSample([&](std::size_t i) {
                         reflected[i] = mul(baker.materialOf(i).albedo, light[i]);
                     }));
         const std::string pass =
@@ -546,13 +545,13 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // Exposure from the lit surfaces, emitters left out.
     const auto exposed = std::chrono::steady_clock::now();
     Unwritten<float> brightness(count);
-    parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+    parallelFor(blocks, context, eachSample([&](std::size_t i) {
                     const Vec3 e = baker.materialOf(i).emissive;
                     brightness[i] = std::max({e.x, e.y, e.z}) > 0
                                         ? -1.0f
                                         : std::max({light[i].x, light[i].y, light[i].z});
                 }));
-    const float exposure = exposureFor(brightness, threads);
+    const float exposure = exposureFor(brightness, context);
     counted.stages.push_back({"exposure", 0, secondsSince(exposed)});
     // Only the light and where it goes are needed from here on: the lightmap's texels take
     // the memory of the rest.
@@ -572,12 +571,12 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     // Written by all threads: first every row, then each sample's own lumel.
     texels.light.resize(static_cast<std::size_t>(charts.width) * charts.height);
     texels.state.resize(texels.light.size());
-    parallelFor(static_cast<std::size_t>(charts.height), threads, [&](std::size_t y) {
+    parallelFor(static_cast<std::size_t>(charts.height), context, [&](std::size_t y) {
         const std::size_t row = y * charts.width;
         std::fill_n(texels.light.begin() + row, charts.width, Vec3{});
         std::fill_n(texels.state.begin() + row, charts.width, lumelEmpty);
     });
-    parallelFor(blocks, threads, eachSample([&](std::size_t i) {
+    parallelFor(blocks, context, eachSample([&](std::size_t i) {
                     const int lumel = baker.samples.samples[i].lumel;
                     texels.light[lumel] = (light[i] + baker.materialOf(i).emissive) * exposure;
                     texels.state[lumel] = lumelBaked;
@@ -587,13 +586,13 @@ RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
     atlas.height = charts.height;
     atlas.lumelSize = charts.lumelSize;
     atlas.charts = charts.rects;
-    dilateCharts(texels, atlas, threads);
-    stitchSeams(texels, scene.triangles, charts, threads);
-    fillUnused(texels, threads);
+    dilateCharts(texels, atlas, context);
+    stitchSeams(texels, scene.triangles, charts, context);
+    fillUnused(texels, context);
     RgbImage image;
     image.width = charts.width;
     image.height = charts.height;
-    image.rgb = encodeLightmap(texels, threads, options.lightmapScale);
+    image.rgb = encodeLightmap(texels, context, options.lightmapScale);
     context.progress("dilation", 1);
     counted.stages.push_back({"dilation", 0, secondsSince(dilated)});
     counted.seconds = secondsSince(begin);

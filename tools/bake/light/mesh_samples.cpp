@@ -144,11 +144,11 @@ std::vector<LumelSample> sampleBand(const MeshCharts& charts,
     return out;
 }
 
-LumelSamples sampleLumels(const MeshCharts& charts, int threads) {
+LumelSamples sampleLumels(const MeshCharts& charts, const BakeContext& context) {
     const std::vector<std::vector<int>> members = chartMembers(charts);
     const std::vector<ChartBand> bands = chartBands(charts);
     std::vector<std::vector<LumelSample>> perBand(bands.size());
-    parallelFor(bands.size(), threads,
+    parallelFor(bands.size(), context,
                 [&](std::size_t job) { perBand[job] = sampleBand(charts, members, bands[job]); });
 
     // The bands' samples in band order, gathered on all threads, each band's list freed once
@@ -159,10 +159,10 @@ LumelSamples sampleLumels(const MeshCharts& charts, int threads) {
     LumelSamples out;
     out.samples.resize(first.back());
     out.sampleOf.resize(static_cast<std::size_t>(charts.width) * charts.height);
-    parallelFor(static_cast<std::size_t>(charts.height), threads, [&](std::size_t y) {
+    parallelFor(static_cast<std::size_t>(charts.height), context, [&](std::size_t y) {
         std::fill_n(out.sampleOf.begin() + y * charts.width, charts.width, -1);
     });
-    parallelFor(perBand.size(), threads, [&](std::size_t b) {
+    parallelFor(perBand.size(), context, [&](std::size_t b) {
         for (std::size_t k = 0; k < perBand[b].size(); ++k) {
             const LumelSample& s = perBand[b][k];
             out.samples[first[b] + k] = s;

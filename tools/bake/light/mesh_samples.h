@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/light/lightmap_bake.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct LumelSamples {
 
 // Every lumel whose square some triangle of a chart covers is sampled on the triangle that
 // holds its centre, or else on the nearest point of the nearest such triangle.
-LumelSamples sampleLumels(const MeshCharts& charts, int threads);
+LumelSamples sampleLumels(const MeshCharts& charts, const BakeContext& context);
 
 // The same a band of rows at a time, for a bake that keeps no more than a band's samples.
 struct ChartBand {

@@ -65,9 +65,9 @@ std::size_t groupsFor(std::size_t work) {
 // Calls job(run, e, j) for point j of each edge e, where edge e's points are [first[e],
 // first[e + 1]) of them all, in runs of pointRun points on the threads: a few long edges do not
 // hold up one thread.
-void eachPointRun(const std::vector<std::size_t>& first, int threads,
+void eachPointRun(const std::vector<std::size_t>& first, const BakeContext& context,
                   const std::function<void(std::size_t, std::size_t, std::size_t)>& job) {
-    parallelFor((first.back() + pointRun - 1) / pointRun, threads, [&](std::size_t r) {
+    parallelFor((first.back() + pointRun - 1) / pointRun, context, [&](std::size_t r) {
         const std::size_t end = std::min(first.back(), (r + 1) * pointRun);
         std::size_t e =
             std::upper_bound(first.begin(), first.end(), r * pointRun) - first.begin() - 1;
@@ -82,10 +82,10 @@ void eachPointRun(const std::vector<std::size_t>& first, int threads,
 // A chart's border: the edges no other triangle of the chart shares, found chart by chart by
 // sorting its edges; in triangle order.
 std::vector<Edge> borderEdges(const std::vector<MeshTriangle>& triangles, const MeshCharts& charts,
-                              int threads) {
+                              const BakeContext& context) {
     const std::vector<std::vector<int>> members = chartMembers(charts);
     std::vector<std::uint8_t> open(triangles.size()); // bit k: edge k is on the border
-    parallelFor(members.size(), threads, [&](std::size_t c) {
+    parallelFor(members.size(), context, [&](std::size_t c) {
         struct Use {
             Key key;
             int triangle, corner;
@@ -135,7 +135,7 @@ EdgeSize edgeSize(const Edge& edge, const std::vector<MeshTriangle>& triangles,
 class BorderCells {
   public:
     BorderCells(const std::vector<Edge>& border, const std::vector<MeshTriangle>& triangles,
-                const MeshCharts& charts, int threads)
+                const MeshCharts& charts, const BakeContext& context)
         : cell_(4 * charts.lumelSize) {
         // Edge e's points are [first[e], first[e + 1]) of them all; their cells are found on
         // all threads, and each group is filled by one from the runs in order.
@@ -153,7 +153,7 @@ class BorderCells {
         }
         std::vector<std::vector<std::pair<std::uint64_t, int>>> probed(
             (first.back() + pointRun - 1) / pointRun);
-        eachPointRun(first, threads, [&](std::size_t r, std::size_t e, std::size_t j) {
+        eachPointRun(first, context, [&](std::size_t r, std::size_t e, std::size_t j) {
             const MeshTriangle& tri = triangles[border[e].triangle];
             const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
             const int steps = static_cast<int>(first[e + 1] - first[e]) - 1;
@@ -164,7 +164,7 @@ class BorderCells {
                 found.push_back({key, static_cast<int>(e)});
         });
         groups_.resize(groupsFor(first.back()));
-        parallelFor(groups_.size(), threads, [&](std::size_t g) {
+        parallelFor(groups_.size(), context, [&](std::size_t g) {
             for (const auto& run : probed)
                 for (const auto& [key, e] : run)
                     if (key % groups_.size() == g) {
@@ -210,11 +210,11 @@ class BorderCells {
 // points, in order.
 std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
                                          const std::vector<MeshTriangle>& triangles,
-                                         const MeshCharts& charts, int threads) {
+                                         const MeshCharts& charts, const BakeContext& context) {
     std::vector<Vec3> normal(triangles.size());
     for (std::size_t t = 0; t < triangles.size(); ++t)
         normal[t] = normalize(frontNormal(triangles[t]));
-    const BorderCells cells(border, triangles, charts, threads);
+    const BorderCells cells(border, triangles, charts, context);
     std::vector<std::size_t> first(border.size() + 1, 0);
     for (std::size_t e = 0; e < border.size(); ++e) {
         const auto [len, lumels] = edgeSize(border[e], triangles, charts);
@@ -224,7 +224,7 @@ std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
     }
     const float tolerance = 0.01f * charts.lumelSize;
     std::vector<std::vector<Pair>> runs((first.back() + pointRun - 1) / pointRun);
-    eachPointRun(first, threads, [&](std::size_t r, std::size_t e, std::size_t j) {
+    eachPointRun(first, context, [&](std::size_t r, std::size_t e, std::size_t j) {
         const Edge& edge = border[e];
         const MeshTriangle& tri = triangles[edge.triangle];
         const Vec3 a = tri.p[edge.corner], b = tri.p[(edge.corner + 1) % 3];
@@ -265,9 +265,10 @@ std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
 // Each round, every pair's two sides move halfway towards their mean, spread over their lumels
 // by weight; a lumel shared by several pairs takes the mean of their moves, added up in the
 // pairs' order.
-void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, int threads) {
+void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs,
+               const BakeContext& context) {
     const auto eachPair = [&](const std::function<void(std::size_t)>& job) {
-        parallelFor((pairs.size() + pairRun - 1) / pairRun, threads, [&](std::size_t r) {
+        parallelFor((pairs.size() + pairRun - 1) / pairRun, context, [&](std::size_t r) {
             for (std::size_t p = r * pairRun; p < std::min(pairs.size(), (r + 1) * pairRun); ++p)
                 job(p);
         });
@@ -295,7 +296,7 @@ void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, in
     const std::size_t groupCount = groupsFor(8 * pairs.size());
     std::vector<std::vector<std::vector<std::uint32_t>>> bySlot(
         pairRuns, std::vector<std::vector<std::uint32_t>>(groupCount));
-    parallelFor(pairRuns, threads, [&](std::size_t r) {
+    parallelFor(pairRuns, context, [&](std::size_t r) {
         for (std::size_t slot = 8 * r * pairRun;
              slot < std::min(share.size(), 8 * (r + 1) * pairRun); ++slot)
             if (share[slot] > 0)
@@ -307,7 +308,7 @@ void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, in
         std::vector<std::uint32_t> slots;
     };
     std::vector<Group> groups(groupCount);
-    parallelFor(groupCount, threads, [&](std::size_t g) {
+    parallelFor(groupCount, context, [&](std::size_t g) {
         std::unordered_map<std::size_t, std::uint32_t> number;
         std::vector<std::uint32_t> numbers; // per slot of the group, its lumel's
         Group& group = groups[g];
@@ -346,7 +347,7 @@ void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, in
             off[2 * p] = mean - a;
             off[2 * p + 1] = mean - b;
         });
-        parallelFor(groupCount, threads, [&](std::size_t g) {
+        parallelFor(groupCount, context, [&](std::size_t g) {
             const Group& group = groups[g];
             for (std::size_t k = 0; k < group.lumels.size(); ++k) {
                 Vec3 sum{};
@@ -364,16 +365,16 @@ void evenSeams(LightmapTexels& texels, const std::vector<const Pair*>& pairs, in
 } // namespace
 
 void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
-                 const MeshCharts& charts, int threads) {
+                 const MeshCharts& charts, const BakeContext& context) {
     const std::vector<std::vector<Pair>> runs =
-        seamPairs(borderEdges(triangles, charts, threads), triangles, charts, threads);
+        seamPairs(borderEdges(triangles, charts, context), triangles, charts, context);
     std::vector<std::size_t> firstPair(runs.size() + 1, 0);
     for (std::size_t r = 0; r < runs.size(); ++r)
         firstPair[r + 1] = firstPair[r] + runs[r].size();
     std::vector<const Pair*> pairs(firstPair.back());
-    parallelFor(runs.size(), threads, [&](std::size_t r) {
+    parallelFor(runs.size(), context, [&](std::size_t r) {
         for (std::size_t k = 0; k < runs[r].size(); ++k)
             pairs[firstPair[r] + k] = &runs[r][k];
     });
-    evenSeams(texels, pairs, threads);
+    evenSeams(texels, pairs, context);
 }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/light/lightmap_bake.h"
 
 // Finds the edges along which two charts meet, facing within about 25 degrees of each other
 // (whole shared edges or parts of longer ones), and moves the lumels around each such edge,
 // dilated ones included, until the light drawn on its two sides agrees. Lumels of other charts
-// are never changed. The result does not depend on `threads` (0: one per processor).
+// are never changed. The result does not depend on the number of threads.
 void stitchSeams(LightmapTexels& texels, const std::vector<MeshTriangle>& triangles,
-                 const MeshCharts& charts, int threads = 0);
+                 const MeshCharts& charts, const BakeContext& context = {});

@@ -73,7 +73,7 @@ void triangulateFace(const Face& face, int f, std::vector<Triangle>& triangles) 
 
 } // namespace
 
-std::vector<Triangle> triangulate(const std::vector<Face>& faces, int threads) {
+std::vector<Triangle> triangulate(const std::vector<Face>& faces, const BakeContext& context) {
     std::map<int, std::vector<int>> byTexture;
     for (std::size_t f = 0; f < faces.size(); ++f)
         byTexture[faces[f].textureId].push_back(static_cast<int>(f));
@@ -84,7 +84,7 @@ std::vector<Triangle> triangulate(const std::vector<Face>& faces, int threads) {
     // Runs of faces on all threads, joined in order.
     constexpr std::size_t runFaces = 4096;
     std::vector<std::vector<Triangle>> runs((order.size() + runFaces - 1) / runFaces);
-    parallelFor(runs.size(), threads, [&](std::size_t r) {
+    parallelFor(runs.size(), context, [&](std::size_t r) {
         const std::size_t end = std::min(order.size(), (r + 1) * runFaces);
         for (std::size_t k = r * runFaces; k < end; ++k)
             triangulateFace(faces[order[k]], order[k], runs[r]);
@@ -93,7 +93,7 @@ std::vector<Triangle> triangulate(const std::vector<Face>& faces, int threads) {
     for (std::size_t r = 0; r < runs.size(); ++r)
         first[r + 1] = first[r] + runs[r].size();
     std::vector<Triangle> triangles(first.back());
-    parallelFor(runs.size(), threads, [&](std::size_t r) {
+    parallelFor(runs.size(), context, [&](std::size_t r) {
         std::copy(runs[r].begin(), runs[r].end(), triangles.begin() + first[r]);
         runs[r] = {};
     });

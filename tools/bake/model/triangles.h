@@ -1,6 +1,7 @@
 // The scene's triangles in world space, wound for the viewer, grouped by base texture.
 #pragma once
 
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/face.h"
 
 #include <vector>
@@ -13,5 +14,5 @@ struct Triangle {
 
 // Fans every polygon of every face; faces with a lower texture id come first and the order of
 // faces is otherwise kept, so the vertex stream has one run per base texture. The triangles do
-// not depend on the threads (0: one per processor).
-std::vector<Triangle> triangulate(const std::vector<Face>& faces, int threads = 0);
+// not depend on the number of threads.
+std::vector<Triangle> triangulate(const std::vector<Face>& faces, const BakeContext& context = {});

@@ -15,17 +15,18 @@
 static_assert(std::endian::native == std::endian::little, "records are written as in memory");
 
 void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
-                       const std::vector<Face>& faces, const AtlasLayout& atlas, int threads) {
+                       const std::vector<Face>& faces, const AtlasLayout& atlas,
+                       const BakeContext& context) {
     // A large scene's records sized side by side: first writing their memory takes a while.
     const std::size_t n = 3 * triangles.size();
     const std::function<void()> sizings[] = {
         [&] { files.vertices.resize(n); },   [&] { files.normals.resize(n); },
         [&] { files.texCoords.resize(n); },  [&] { files.textureIds.resize(n); },
         [&] { files.texCoords2.resize(n); }, [&] { files.texture2Ids.assign(n, 0); }};
-    parallelFor(std::size(sizings), n > (1 << 16) ? threads : 1,
+    parallelFor(std::size(sizings), n > (1 << 16) ? context : BakeContext(1),
                 [&](std::size_t k) { sizings[k](); });
     constexpr std::size_t runTriangles = 16384;
-    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, threads, [&](std::size_t r) {
+    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
         const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
         for (std::size_t t = r * runTriangles; t < end; ++t) {
             const Triangle& tri = triangles[t];

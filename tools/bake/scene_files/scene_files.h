@@ -3,6 +3,7 @@
 
 #include "scene/types.h"
 #include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/image/image.h"
 #include "tools/bake/model/triangles.h"
 #include "tools/bake/scene_files/scene_folder.h"
@@ -26,9 +27,10 @@ struct SceneFiles {
 };
 
 // Per-vertex records of the triangles, three vertices each, in triangle order, in place of any
-// there were; on `threads` threads (0: one per processor), the same whatever their number.
+// there were; on the context's threads, the same whatever their number.
 void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
-                       const std::vector<Face>& faces, const AtlasLayout& atlas, int threads = 0);
+                       const std::vector<Face>& faces, const AtlasLayout& atlas,
+                       const BakeContext& context = {});
 
 // A base texture as the scene folder holds it.
 struct NamedImage {

@@ -12,31 +12,29 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     StageTimes& t = baked.timings;
     baked.model = buildPlace(options.scale, context);
     t.lap("model");
-    baked.triangles = triangulate(baked.model.faces, context.threads);
+    baked.triangles = triangulate(baked.model.faces, context);
     baked.atlas = packCharts(baked.model.faces);
-    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas,
-                      context.threads);
+    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas, context);
     t.lap("charts", true);
 
-    const int threads = context.threads;
-    baked.files.wall = makeWallTexture(baseTextureSize, threads);
-    baked.files.ground = makeGroundTexture(baseTextureSize, threads);
-    baked.files.roof = makeRoofTexture(baseTextureSize, threads);
+    baked.files.wall = makeWallTexture(baseTextureSize, context);
+    baked.files.ground = makeGroundTexture(baseTextureSize, context);
+    baked.files.roof = makeRoofTexture(baseTextureSize, context);
     t.lap("textures");
 
-    baked.rays = std::make_shared<const RayScene>(baked.triangles, threads);
+    baked.rays = std::make_shared<const RayScene>(baked.triangles, context.threads);
     t.lap("rays");
     long long traced = 0;
     LightmapTexels texels = bakeLightmap(baked.model, baked.triangles,
-                                         suppliedCharts(baked.triangles, baked.atlas, threads),
+                                         suppliedCharts(baked.triangles, baked.atlas, context),
                                          *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
-    dilateCharts(texels, baked.atlas, threads);
-    fillUnused(texels, threads);
+    dilateCharts(texels, baked.atlas, context);
+    fillUnused(texels, context);
     baked.files.lightmap.width = texels.width;
     baked.files.lightmap.height = texels.height;
-    baked.files.lightmap.rgb = encodeLightmap(texels, threads);
+    baked.files.lightmap.rgb = encodeLightmap(texels, context);
     t.lap("dilation");
     baked.light.stages = {{"ray scene", 0, t.seconds("rays")},
                           {"lumels", traced, t.seconds("lightmap")},

@@ -207,7 +207,7 @@ SceneModel buildPlace(int scale, const BakeContext& context) {
     const float spacing = 2 * groundHalf;
     const std::size_t copies = static_cast<std::size_t>(scale) * scale, block = 64;
     std::vector<SceneModel> places((copies + block - 1) / block);
-    parallelFor(places.size(), context.threads, [&](std::size_t b) {
+    parallelFor(places.size(), context, [&](std::size_t b) {
         for (std::size_t k = b * block; k < std::min(copies, (b + 1) * block); ++k) {
             const int i = static_cast<int>(k) / scale, j = static_cast<int>(k) % scale;
             addPlace(places[b], {i * spacing, 0, j * spacing});

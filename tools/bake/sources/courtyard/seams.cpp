@@ -14,7 +14,7 @@ constexpr float cellSize = 64;
 // buckets; each bucket's corners in id order.
 class CornerGrid {
   public:
-    CornerGrid(const std::vector<Face>& faces, int threads) {
+    CornerGrid(const std::vector<Face>& faces, const BakeContext& context) {
         std::vector<std::size_t> first(faces.size() + 1, 0);
         for (std::size_t f = 0; f < faces.size(); ++f) {
             first[f + 1] = first[f];
@@ -28,7 +28,7 @@ class CornerGrid {
         // In runs of faces, and in parts of buckets below, so that a small scene stays on one
         // thread.
         constexpr std::size_t runFaces = 4096;
-        parallelFor((faces.size() + runFaces - 1) / runFaces, threads, [&](std::size_t r) {
+        parallelFor((faces.size() + runFaces - 1) / runFaces, context, [&](std::size_t r) {
             for (std::size_t f = r * runFaces; f < std::min(faces.size(), (r + 1) * runFaces);
                  ++f) {
                 std::size_t id = first[f];
@@ -44,7 +44,7 @@ class CornerGrid {
         // Sorted by bucket: each thread takes a range of buckets and reads every corner.
         const std::size_t buckets = static_cast<std::size_t>(mask_) + 1;
         const std::size_t parts =
-            std::min<std::size_t>(threadCount(threads), 1 + corners.size() / (1 << 18));
+            std::min<std::size_t>(threadCount(context.threads), 1 + corners.size() / (1 << 18));
         auto inPart = [&](std::size_t part, auto&& visit) {
             const std::size_t lo = buckets * part / parts, hi = buckets * (part + 1) / parts;
             for (const Entry& e : byId)
@@ -52,14 +52,14 @@ class CornerGrid {
                     visit(e);
         };
         start_.assign(buckets + 1, 0);
-        parallelFor(parts, threads, [&](std::size_t part) {
+        parallelFor(parts, context, [&](std::size_t part) {
             inPart(part, [&](const Entry& e) { ++start_[e.bucket + 1]; });
         });
         for (std::size_t b = 0; b < buckets; ++b)
             start_[b + 1] += start_[b];
         std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
         entries_.resize(corners.size());
-        parallelFor(parts, threads, [&](std::size_t part) {
+        parallelFor(parts, context, [&](std::size_t part) {
             inPart(part, [&](const Entry& e) { entries_[next[e.bucket]++] = e; });
         });
     }
@@ -112,11 +112,11 @@ class CornerGrid {
 } // namespace
 
 void closeSeams(std::vector<Face>& faces, const BakeContext& context) {
-    const CornerGrid grid(faces, context.threads);
+    const CornerGrid grid(faces, context);
 
     // In runs of faces, each run with buffers of its own.
     constexpr std::size_t runFaces = 256;
-    parallelFor((faces.size() + runFaces - 1) / runFaces, context.threads, [&](std::size_t r) {
+    parallelFor((faces.size() + runFaces - 1) / runFaces, context, [&](std::size_t r) {
         std::vector<int> near;
         std::vector<std::pair<float, Vec3>> inside;
         for (std::size_t f = r * runFaces; f < std::min(faces.size(), (r + 1) * runFaces); ++f) {

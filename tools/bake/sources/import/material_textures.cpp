@@ -136,15 +136,15 @@ bool sourceImage(const MaterialSource& source, const aiScene* scene, const Asset
     return false;
 }
 
-// threads: the ground's texture is drawn on these, the rest on one.
+// ground: the ground's texture, drawn beforehand on all threads.
 Made makeTexture(const MaterialSource& source, const aiScene* scene, const AssetFolders& assets,
-                 const std::string& name, int threads) {
+                 const std::string& name, const RgbImage& ground) {
     Made made;
     const Vec3 factor{std::min(source.color.x, 1.0f), std::min(source.color.y, 1.0f),
                       std::min(source.color.z, 1.0f)};
     RgbImage image;
     if (source.ground) {
-        image = makeGroundTexture(baseTextureSize, threads);
+        image = ground;
     } else if (!sourceImage(source, scene, assets, name, image, made.notes)) {
         image.width = image.height = colorTextureSize;
         image.rgb.assign(colorTextureSize * colorTextureSize * 3, 255);
@@ -207,7 +207,8 @@ long long viewerTextureBytes(const std::vector<ModelTexture>& textures) {
 }
 
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
-                                           const AssetFolders& assets, BakeLog& log, int threads) {
+                                           const AssetFolders& assets, BakeLog& log,
+                                           const BakeContext& context) {
     const std::string& modelPath = assets.modelPath;
     const std::string name = pathText(filePath(modelPath).filename());
     std::vector<MeshMaterial>& materials = geometry.scene.materials;
@@ -215,10 +216,14 @@ std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScen
     std::vector<char> used(materials.size(), 0);
     for (const MeshTriangle& t : geometry.scene.triangles)
         used[t.material] = 1;
+    RgbImage ground;
+    for (std::size_t m = 0; m < materials.size(); ++m)
+        if (used[m] && geometry.sources[m].ground && ground.rgb.empty())
+            ground = makeGroundTexture(baseTextureSize, context);
     std::vector<Made> made(materials.size());
-    parallelFor(materials.size(), threads, [&](std::size_t m) {
+    parallelFor(materials.size(), context, [&](std::size_t m) {
         if (used[m])
-            made[m] = makeTexture(geometry.sources[m], scene, assets, name, threads);
+            made[m] = makeTexture(geometry.sources[m], scene, assets, name, ground);
     });
     std::vector<ModelTexture> textures;
     std::map<std::pair<std::array<int, 2>, std::vector<std::uint8_t>>, int> known;

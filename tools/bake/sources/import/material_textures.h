@@ -3,6 +3,7 @@
 // textures once.
 #pragma once
 
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/core/bake_log.h"
 #include "tools/bake/image/image.h"
 #include "tools/bake/sources/import/asset_paths.h"
@@ -29,7 +30,7 @@ struct ModelTexture {
 // maxBaseTextures remain.
 std::vector<ModelTexture> makeBaseTextures(ModelGeometry& geometry, const aiScene* scene,
                                            const AssetFolders& assets, BakeLog& log,
-                                           int threads = 0);
+                                           const BakeContext& context = {});
 
 // Bytes of GL memory the textures take in the viewer: 4 per texel, mipmaps included.
 long long viewerTextureBytes(const std::vector<ModelTexture>& textures);

@@ -69,8 +69,7 @@ PreparedModel prepareModel(const std::string& path, const ImportOptions& options
     }
     prepared.start = framedStartView(body);
     context.progress("textures", 0);
-    prepared.textures =
-        makeBaseTextures(geometry, read.textures.scene(), assets, log, context.threads);
+    prepared.textures = makeBaseTextures(geometry, read.textures.scene(), assets, log, context);
     if (geometry.scene.triangles.size() > maxImportTriangles)
         throw ImportError(path + ": more than " + std::to_string(maxImportTriangles) +
                           " triangles with the back sides of its two-sided surfaces, the most "
