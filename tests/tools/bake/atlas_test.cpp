@@ -2,7 +2,7 @@
 // lumel filled.
 #include "tools/bake/charts/lumel_search.h"
 #include "tools/bake/light/dilate.h"
-#include "tools/bake/model/scene_model.h"
+#include "tools/bake/sources/courtyard/place.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
     // Scale 1 and 2 fit at the default lumel size; scale 2 in at most 512 x 512 needs coarser ones.
     const struct { int scale, maxSize; } cases[] = {{1, maxAtlasSize}, {2, maxAtlasSize}, {2, 512}};
     for (auto [scale, maxSize] : cases) {
-        SceneModel scene = buildPlace(scale);
+        Place scene = buildPlace(scale);
         AtlasLayout atlas = packCharts(scene.faces, 256, maxSize);
         SCOPED_TRACE(testing::Message() << scale << " in " << maxSize);
         EXPECT_LE(atlas.width, maxSize);

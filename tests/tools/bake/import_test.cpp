@@ -26,7 +26,7 @@ Vec3 centroid(const MeshTriangle& t) {
     return (t.p[0] + t.p[1] + t.p[2]) * (1.0f / 3);
 }
 
-int countMaterial(const ImportedScene& scene, const std::string& name) {
+int countMaterial(const Model& scene, const std::string& name) {
     return static_cast<int>(
         std::count_if(scene.triangles.begin(), scene.triangles.end(), [&](const MeshTriangle& t) {
             return scene.materials[t.material].name == name;
@@ -349,7 +349,7 @@ TEST(Import, BrokenFilesAreRefusedNamingTheFile) {
 }
 
 TEST(SceneFolder, RecordsInTextureOrderAndTexturesList) {
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(2);
     scene.materials[0].textureId = 1;
     scene.materials[1].textureId = 0;

@@ -23,8 +23,8 @@ struct Bake {
 };
 
 // The best time of `runs` bakes.
-Bake bake(const ImportedScene& scene, const MeshCharts& charts, int skyRays, int threads,
-          int runs = 3, bool filter = true) {
+Bake bake(const Model& scene, const MeshCharts& charts, int skyRays, int threads, int runs = 3,
+          bool filter = true) {
     MeshLightOptions options;
     options.filter = filter;
     const BakeContext context(threads);
@@ -49,7 +49,7 @@ constexpr int convergedRays = 8192;
 
 int main(int argc, char** argv) {
     const int threads = argc > 1 ? std::atoi(argv[1]) : 0;
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(1);
     scene.triangles = roomWithDoorAndWindow();
     ChartOptions layout;

@@ -2,6 +2,7 @@
 #include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/model/triangles.h"
+#include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/walls.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +16,40 @@ namespace {
 const Vec3 sAxis{0, 0, 1}, tAxis{1, 0, 0}, up{0, 1, 0}; // the ground's frame
 
 // Ground 400 x 400 around the origin; a wall across x = 0 when `wall` is set.
-SceneModel fixture(bool wall) {
-    SceneModel scene;
+Place fixture(bool wall) {
+    Place place;
     Face ground = planeFace({-200, 0, -200}, sAxis, tAxis, groundTexture);
     addRect(ground, 0, 0, 400, 400);
     finishFace(ground);
-    scene.faces.push_back(ground);
+    place.faces.push_back(ground);
     if (wall)
-        addWall(scene.faces, {{-5, 0, -100}, {0, 0, 1}, 200, 10, {{0, 60}}, {{0, 60}}, {}});
-    scene.lights.push_back(lamp({-60, 40, 0}, {1, 1, 1}, 3600, 300));
-    scene.sky.zenith = {0, 0, 0};
-    scene.sky.ground = {0, 0, 0};
-    return scene;
+        addWall(place.faces, {{-5, 0, -100}, {0, 0, 1}, 200, 10, {{0, 60}}, {{0, 60}}, {}});
+    place.lights.push_back(lamp({-60, 40, 0}, {1, 1, 1}, 3600, 300));
+    return place;
 }
 
-float lightOnGround(const SceneModel& scene, Vec3 p, int skyRays = 1) {
-    RayScene rays(triangulate(scene.faces));
+// The lamps alone, unless a sky is given.
+const Sky black{{0, 0, 0}, {0, 0, 0}};
+
+BakeSettings settingsOf(int skyRays, Sky sky = black) {
     BakeSettings settings;
     settings.skyRays = skyRays;
-    return lightAt(scene, rays, p, sAxis, tAxis, up, 7, settings).x;
+    settings.sky = sky;
+    return settings;
+}
+
+float lightOnGround(const Place& place, Vec3 p, int skyRays = 1, Sky sky = black) {
+    const std::vector<Triangle> triangles = triangulate(place.faces);
+    RayScene rays(triangles);
+    return lightAt(courtyardModel(place, triangles), rays, p, sAxis, tAxis, up, 7,
+                   settingsOf(skyRays, sky))
+        .x;
 }
 
 } // namespace
 
 TEST(Lighting, AWallBetweenLightAndLumelLeavesTheFarSideInShadow) {
-    SceneModel open = fixture(false), walled = fixture(true);
+    Place open = fixture(false), walled = fixture(true);
     const Vec3 nearSide{-30, 0, 0}, farSide{40, 0, 0};
     float litFar = lightOnGround(open, farSide);
     float shadowFar = lightOnGround(walled, farSide);
@@ -52,7 +62,7 @@ TEST(Lighting, AWallBetweenLightAndLumelLeavesTheFarSideInShadow) {
 }
 
 TEST(Lighting, FallsOffWithDistanceAndEndsAtTheRange) {
-    SceneModel scene = fixture(false);
+    Place scene = fixture(false);
     scene.lights[0] = lamp({0, 10, 0}, {1, 1, 1}, 3600, 150);
     float previous = 1e30f;
     for (float x : {0.0f, 10.0f, 20.0f, 40.0f, 80.0f, 120.0f}) {
@@ -69,36 +79,31 @@ TEST(Lighting, FallsOffWithDistanceAndEndsAtTheRange) {
 }
 
 TEST(Lighting, LightFromBehindTheSurfaceDoesNotCount) {
-    SceneModel scene = fixture(false);
+    Place scene = fixture(false);
     scene.lights[0].position = {0, -20, 0};
     EXPECT_EQ(lightOnGround(scene, {0, 0, 0}), 0);
 }
 
 TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
-    SceneModel open = fixture(false), walled = fixture(true);
-    for (SceneModel* s : {&open, &walled}) {
+    Place open = fixture(false), walled = fixture(true);
+    for (Place* s : {&open, &walled})
         s->lights.clear();
-        s->sky.zenith = {1, 1, 1};
-        s->sky.ground = {0.1f, 0.1f, 0.1f};
-    }
-    float free = lightOnGround(open, {20, 0, 0}, 64);
-    float corner = lightOnGround(walled, {6, 0, 0}, 64);
+    const Sky sky{{1, 1, 1}, {0.1f, 0.1f, 0.1f}};
+    float free = lightOnGround(open, {20, 0, 0}, 64, sky);
+    float corner = lightOnGround(walled, {6, 0, 0}, 64, sky);
     EXPECT_GT(free, 0.5f);
     EXPECT_LT(corner, 0.8f * free);
     EXPECT_GT(corner, 0.1f);
 }
 
 TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
-    SceneModel scene = fixture(true);
-    scene.sky.zenith = {0.3f, 0.3f, 0.3f};
-    scene.sky.ground = {0.1f, 0.1f, 0.1f};
+    Place scene = fixture(true);
     AtlasLayout atlas = packCharts(scene.faces);
     const std::vector<Triangle> triangles = triangulate(scene.faces);
     RayScene rays(triangles);
-    BakeSettings settings;
-    settings.skyRays = 16;
     LightmapTexels texels =
-        bakeLightmap(scene, triangles, suppliedCharts(triangles, atlas), rays, settings);
+        bakeLightmap(courtyardModel(scene, triangles), suppliedCharts(triangles, atlas), rays,
+                     settingsOf(16, {{0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f}}));
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {
         Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
@@ -117,23 +122,24 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
 }
 
 TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
-    SceneModel scene = fixture(true);
+    Place scene = fixture(true);
     // Ground from -200 to 200: a light above it, one whose range ends short of it (past the
     // margin for rounding), one just reaching a corner, one far above with a long range.
     scene.lights = {
         lamp({0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300), lamp({0, 0, 420}, {1, 1, 1}, 3600, 218),
         lamp({210, 5, 210}, {1, 1, 1}, 3600, 20), lamp({0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000)};
-    const Face& ground = scene.faces[0];
-    const LightGrid grid(scene.lights, scene.metresPerUnit);
-    EXPECT_EQ(lightsReaching(scene, grid, ground, 0.5f), (std::vector<int>{0, 2, 3}));
-    RayScene rays(triangulate(scene.faces));
-    BakeSettings settings;
-    settings.skyRays = 4;
-    std::vector<int> reaching = lightsReaching(scene, grid, ground, settings.normalOffset);
+    const std::vector<Triangle> triangles = triangulate(scene.faces);
+    const Model model = courtyardModel(scene, triangles);
+    const LightGrid grid(model.lights, model.metresPerUnit);
+    const Vec3 lo{-200, 0, -200}, hi{200, 0, 200}; // the ground
+    EXPECT_EQ(lightsReaching(model, grid, lo, hi, 0.5f), (std::vector<int>{0, 2, 3}));
+    RayScene rays(triangles);
+    const BakeSettings settings = settingsOf(4);
+    std::vector<int> reaching = lightsReaching(model, grid, lo, hi, settings.normalOffset);
     for (Vec3 p : {Vec3{-30, 0, 0}, Vec3{40, 0, 0}, Vec3{199, 0, 199}, Vec3{-199, 0, 199},
                    Vec3{0, 0, 199}}) {
-        Vec3 all = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings);
-        Vec3 some = lightAt(scene, rays, p, sAxis, tAxis, up, 3, settings, reaching);
+        Vec3 all = lightAt(model, rays, p, sAxis, tAxis, up, 3, settings);
+        Vec3 some = lightAt(model, rays, p, sAxis, tAxis, up, 3, settings, reaching);
         EXPECT_EQ(std::memcmp(&all, &some, sizeof(Vec3)), 0) << p.x << "," << p.z;
     }
 }

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     light.bounces = argc > 1 ? std::atoi(argv[1]) : 2;
     BakeContext context(argc > 2 ? std::atoi(argv[2]) : 0);
     // Rough ground, a row of houses with rooms inside, and round stones: some of every kind.
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(2);
     scene.materials[1].albedo = {0.7f, 0.4f, 0.3f};
     scene.triangles = grid(100, 1600, 0.3f, 0);

@@ -14,12 +14,12 @@
 namespace {
 
 struct Baked {
-    ImportedScene scene;
+    Model scene;
     MeshCharts charts;
     RgbImage image;
 };
 
-Baked bake(ImportedScene scene, MeshLightOptions options = {}, LightFigures* figures = nullptr,
+Baked bake(Model scene, MeshLightOptions options = {}, LightFigures* figures = nullptr,
            const BakeContext& context = {}) {
     ChartOptions layout;
     layout.lumelSize = 2;
@@ -69,8 +69,8 @@ float brightnessAt(const Baked& b, Vec3 point, Vec3 facing, bool drawn = false) 
 const Vec3 up{0, 1, 0}, down{0, -1, 0};
 
 // A ground and two boxes; the default sun comes from -x, -z, 45 degrees up.
-ImportedScene twoBoxes() {
-    ImportedScene scene;
+Model twoBoxes() {
+    Model scene;
     scene.materials.resize(1);
     addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
     addBox(scene.triangles, {-20, 0, -20}, {20, 80, 20});
@@ -79,7 +79,7 @@ ImportedScene twoBoxes() {
 }
 
 // A closed room seen from inside, 100 x 50 x 100; with a window in its -x wall when asked.
-void addRoom(ImportedScene& scene, bool window) {
+void addRoom(Model& scene, bool window) {
     auto& t = scene.triangles;
     addRect(t, {-50, 0, -50}, {100, 0, 0}, {0, 0, 100}, up);    // floor
     addRect(t, {-50, 50, -50}, {100, 0, 0}, {0, 0, 100}, down); // ceiling
@@ -114,7 +114,7 @@ TEST(MeshLight, BoxCastsAShadowAndSunlitGroundDoesNotClip) {
 }
 
 TEST(MeshLight, InteriorLitThroughAWindowIsNotBlackWithBounces) {
-    ImportedScene room;
+    Model room;
     room.materials.resize(1);
     addRoom(room, true);
     MeshLightOptions none;
@@ -131,7 +131,7 @@ TEST(MeshLight, InteriorLitThroughAWindowIsNotBlackWithBounces) {
 // Drawn at twice the stored bytes, the lightmap keeps sunlit surfaces off the top and lifts a
 // room lit through a window well above what the bytes of today's encoding give it.
 TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
-    ImportedScene room;
+    Model room;
     room.materials.resize(1);
     addRoom(room, true);
     MeshLightOptions scaled;
@@ -161,7 +161,7 @@ TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
 // A ground with a copy of part of it laid a little over it, closer than a lumel: the ground
 // beneath is drawn where the two fight, and must look the same as the copy.
 TEST(MeshLight, ASurfaceJustUnderACopyOfItIsLitLikeTheCopy) {
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(1);
     addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
     addRect(scene.triangles, {-50, 0.1f, -50}, {100, 0, 0}, {0, 0, 100}, up);
@@ -178,7 +178,7 @@ TEST(MeshLight, ASurfaceJustUnderACopyOfItIsLitLikeTheCopy) {
 // reaches under the wall and past it. Nothing reflects, so that the sky, the same on both
 // sides, is all the shaded side gets.
 TEST(MeshLight, AThinWallLetsNoSunThrough) {
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(1);
     scene.materials[0].albedo = {0, 0, 0};
     auto& t = scene.triangles;
@@ -218,7 +218,7 @@ TEST(MeshLight, AThinWallLetsNoSunThrough) {
 // shared whole), under the shadow of a tower whose edges cross that line: the light drawn on
 // the two sides of the line agrees, the shadow's edges running on without a step.
 TEST(MeshLight, AShadowRunsAcrossAChartBorderWithoutAStep) {
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(1);
     auto& t = scene.triangles;
     addRect(t, {-40, 0, -60}, {80, 0, 0}, {0, 0, 120}, up);
@@ -241,7 +241,7 @@ TEST(MeshLight, AShadowRunsAcrossAChartBorderWithoutAStep) {
 }
 
 TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {
-    ImportedScene room;
+    Model room;
     room.materials.resize(2);
     addRoom(room, false);
     addRect(room.triangles, {-15, 49, -15}, {30, 0, 0}, {0, 0, 30}, down, 1); // a panel
@@ -256,7 +256,7 @@ TEST(MeshLight, EmissiveMaterialLightsItsNeighbour) {
 
 TEST(MeshLight, GlassPaneLetsTheSunThrough) {
     auto pane = [](float opacity) {
-        ImportedScene scene;
+        Model scene;
         scene.materials.resize(2);
         scene.materials[1].opacity = opacity;
         addRect(scene.triangles, {-200, 0, -200}, {400, 0, 0}, {0, 0, 400}, up);
@@ -269,7 +269,7 @@ TEST(MeshLight, GlassPaneLetsTheSunThrough) {
 }
 
 TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
-    ImportedScene room;
+    Model room;
     room.materials.resize(1);
     addRoom(room, false);
     MeshLight lamp;
@@ -289,7 +289,7 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
 // A room lit through a window gets about half as many sky rays again as asked for, most of its
 // samples' rays meeting its walls; a ground with two boxes few more than asked for.
 TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
-    const auto skyRays = [](ImportedScene scene) {
+    const auto skyRays = [](Model scene) {
         LightFigures figures;
         const Baked baked = bake(std::move(scene), {}, &figures);
         long long rays = 0;
@@ -299,7 +299,7 @@ TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
         return static_cast<double>(rays) /
                sampleLumels(baked.charts, BakeContext(1)).samples.size();
     };
-    ImportedScene room;
+    Model room;
     room.materials.resize(1);
     addRoom(room, true);
     const int asked = MeshLightOptions{}.skyRays;
@@ -308,7 +308,7 @@ TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
 }
 
 TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
-    ImportedScene scene = twoBoxes();
+    Model scene = twoBoxes();
     addRoom(scene, true);
     BakeContext one(1);
     double last = -1;
@@ -330,7 +330,7 @@ TEST(MeshLight, SameBytesForAnyThreadCountAndProgressIsTold) {
 // Where the bounces' store of hits runs out, part or all of the lumels trace their sky rays
 // again in each bounce: more rays, the same light, and the log says so.
 TEST(MeshLight, LumelsBeyondTheHitStoreTraceAgainForTheSameBytes) {
-    ImportedScene scene;
+    Model scene;
     scene.materials.resize(1);
     addRoom(scene, true);
     auto bounceRays = [](const LightFigures& figures) {

@@ -1,7 +1,7 @@
 // Small meshes of several kinds, made by the tests themselves, for chart layout and light.
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <vector>
 

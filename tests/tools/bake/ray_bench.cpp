@@ -32,7 +32,7 @@ struct Rays {
     std::vector<std::uint32_t> seeds;
 };
 
-Rays sampleRays(const ImportedScene& scene, const MeshCharts& charts, const BakeContext& context) {
+Rays sampleRays(const Model& scene, const MeshCharts& charts, const BakeContext& context) {
     const LumelSamples samples = sampleLumels(charts, context);
     Rays out;
     const float offset = 0.02f * charts.lumelSize;

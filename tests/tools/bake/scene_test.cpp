@@ -1,6 +1,8 @@
 // The baked place as the viewer gets it: winding, batches, files, the first view, determinism.
 #include "scene/file_names.h"
+#include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/sources/courtyard/bake_scene.h"
+#include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/preview.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ TEST(Scene, EveryTriangleIsClockwiseFromTheSideItIsSeenFrom) {
 
 TEST(Scene, NoCornerLiesInsideAnotherPolygonsEdge) {
     // A T-junction lets the rasteriser open hairline cracks; checked here by brute force.
-    const std::vector<Face>& faces = scene().model.faces;
+    const std::vector<Face> faces = buildPlace(1).faces;
     std::vector<Vec3> corners;
     for (const Face& f : faces)
         for (const Polygon2& p : f.polygons)
@@ -202,7 +204,7 @@ TEST(Scene, LightmapReadsStayInsideEachChartAndItsGutterIsFilled) {
     const BakedScene& s = scene();
     const SceneFiles& f = s.files;
     for (std::size_t i = 0; i < f.vertices.size(); ++i) {
-        const ChartRect& r = s.atlas.charts[s.triangles[i / 3].face];
+        const ChartRect& r = s.atlas.charts[s.charts.chart[i / 3]];
         float x = f.texCoords2[i].u * s.atlas.width, y = f.texCoords2[i].v * s.atlas.height;
         // Bilinear reads at the vertex mix only lumel centres of the chart, not its gutter.
         ASSERT_GE(x, r.x + r.padding + 0.5f - 1e-3f) << "vertex " << i;
@@ -252,15 +254,17 @@ TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
 
 TEST(Scene, ModelTrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
     // Enough copies of the place for several blocks of copies and runs of faces and triangles.
-    const SceneModel model = buildPlace(9, BakeContext(5)), alone = buildPlace(9, BakeContext(1));
-    EXPECT_TRUE(sameBytes(model.lights, alone.lights));
+    const Place place = buildPlace(9, BakeContext(5)), alone = buildPlace(9, BakeContext(1));
+    EXPECT_TRUE(sameBytes(place.lights, alone.lights));
     const std::vector<Triangle> one = triangulate(alone.faces, BakeContext(1));
     ASSERT_GT(one.size(), 40000u);
-    EXPECT_TRUE(sameBytes(one, triangulate(model.faces, BakeContext(5))));
-    const AtlasLayout atlas = packCharts(model.faces);
+    EXPECT_TRUE(sameBytes(one, triangulate(place.faces, BakeContext(5))));
+    const Model model = courtyardModel(place, one, BakeContext(1));
+    const Model many = courtyardModel(place, one, BakeContext(5));
+    const MeshCharts charts = suppliedCharts(one, packCharts(place.faces), BakeContext(5));
     SceneFiles a, b;
-    fillVertexRecords(a, one, model.faces, atlas, BakeContext(1));
-    fillVertexRecords(b, one, model.faces, atlas, BakeContext(5));
+    fillVertexRecords(a, model, charts.uv, BakeContext(1));
+    fillVertexRecords(b, many, charts.uv, BakeContext(5));
     ASSERT_EQ(a.vertices.size(), 3 * one.size());
     EXPECT_TRUE(sameBytes(a.vertices, b.vertices));
     EXPECT_TRUE(sameBytes(a.normals, b.normals));

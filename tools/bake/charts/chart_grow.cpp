@@ -486,10 +486,6 @@ void fitRectangle(FlatChart& chart) {
     chart.extent = tall ? Vec2{ht - lt, hs - ls} : Vec2{hs - ls, ht - lt};
 }
 
-Vec3 frontNormal(const MeshTriangle& triangle) {
-    return cross(triangle.p[2] - triangle.p[0], triangle.p[1] - triangle.p[0]);
-}
-
 std::vector<FlatChart> growCharts(const std::vector<MeshTriangle>& triangles,
                                   const BakeContext& context) {
     const Mesh mesh = buildMesh(triangles);

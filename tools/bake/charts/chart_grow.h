@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <array>
 #include <vector>
@@ -12,10 +12,6 @@ struct FlatChart {
     std::vector<std::array<Vec2, 3>> flat; // their corners in the chart's plane, world units
     Vec2 extent;                           // the corners lie in [0, extent.s] x [0, extent.t]
 };
-
-// The front normal of a triangle whose corners are clockwise seen from the front, scaled by
-// twice its area.
-Vec3 frontNormal(const MeshTriangle& triangle);
 
 // Turns the chart to its smallest bounding rectangle, wider than tall, from the origin.
 void fitRectangle(FlatChart& chart);

@@ -3,7 +3,7 @@
 
 #include "tools/bake/charts/atlas_pack.h"
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <array>
 #include <vector>

@@ -19,7 +19,8 @@ namespace {
 
 void printBench(const BakeOptions& options, int threads, const BakedScene& baked) {
     std::printf("scale %d: %zu vertices, %zu triangles, %zu charts\n", options.scale,
-                baked.files.vertices.size(), baked.triangles.size(), baked.model.faces.size());
+                baked.files.vertices.size(), baked.model.triangles.size(),
+                baked.atlas.charts.size());
     std::printf("lightmap %d x %d, lumel size %g, fill %.1f%%, %d lumels baked, %d sky rays, "
                 "%zu lights\n",
                 baked.atlas.width, baked.atlas.height, baked.atlas.lumelSize, 100 * baked.atlasFill,

@@ -23,7 +23,7 @@ struct LumelRays {
 
 // Appends a lumel's rays: shadow rays for the lights it may see, then n sky rays. Returns the
 // shadow rays' count.
-int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+int addLumelRays(LumelRays& out, const Model& scene, Vec3 point, Vec3 sAxis, Vec3 tAxis,
                  Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
                  std::span<const int> lights) {
     constexpr float tMin = 0.01f;
@@ -50,44 +50,37 @@ int addLumelRays(LumelRays& out, const SceneModel& scene, Vec3 point, Vec3 sAxis
     for (int k = 0; k < n; ++k) {
         const Vec3 direction = hemisphereDirection(k, n, turn, sAxis, tAxis, normal);
         out.bundle.add(origin, direction, tMin, skyRayLength);
-        out.brings.push_back(skyRadiance(scene.sky, direction));
+        out.brings.push_back(skyRadiance(settings.sky, direction));
     }
     return shadowRays;
 }
 
 // The light of the lumel whose rays start at `first`, after the bundle is traced; summed in
 // ray order.
-Vec3 lumelLight(const LumelRays& rays, std::size_t first, int shadowRays, const SceneModel& scene,
+Vec3 lumelLight(const LumelRays& rays, std::size_t first, int shadowRays,
                 const BakeSettings& settings) {
-    Vec3 sum{}, sky{};
+    Vec3 sum{}, open{};
     std::size_t k = first;
     for (int i = 0; i < shadowRays; ++i, ++k)
         if (!rays.bundle.blocked(k))
             sum = sum + rays.brings[k];
     const int n = std::max(settings.skyRays, 1);
     for (int i = 0; i < n; ++i, ++k)
-        sky = sky + (rays.bundle.blocked(k) ? scene.sky.ground : rays.brings[k]);
-    return sum + sky * (1.0f / n);
+        open = open + (rays.bundle.blocked(k) ? settings.sky.ground : rays.brings[k]);
+    return sum + open * (1.0f / n);
 }
 
 } // namespace
 
-Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+Vec3 lightAt(const Model& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings) {
     std::vector<int> all(scene.lights.size());
     std::iota(all.begin(), all.end(), 0);
     return lightAt(scene, rays, point, sAxis, tAxis, normal, seed, settings, all);
 }
 
-std::vector<int> lightsReaching(const SceneModel& scene, const LightGrid& grid, const Face& face,
+std::vector<int> lightsReaching(const Model& scene, const LightGrid& grid, Vec3 lo, Vec3 hi,
                                 float offset) {
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const Polygon2& polygon : face.polygons)
-        for (Vec2 corner : polygon) {
-            Vec3 p = facePoint(face, corner);
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
     // A margin for rounding: a light kept in vain costs a distance, one lost would cost light.
     const float margin = offset + 1;
     std::vector<int> reaching;
@@ -103,18 +96,17 @@ std::vector<int> lightsReaching(const SceneModel& scene, const LightGrid& grid, 
     return reaching;
 }
 
-Vec3 lightAt(const SceneModel& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
+Vec3 lightAt(const Model& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
              std::span<const int> lights) {
     LumelRays traced;
     const int shadowRays =
         addLumelRays(traced, scene, point, sAxis, tAxis, normal, seed, settings, lights);
     rays.occluded(traced.bundle);
-    return lumelLight(traced, 0, shadowRays, scene, settings);
+    return lumelLight(traced, 0, shadowRays, settings);
 }
 
-LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>& triangles,
-                            const MeshCharts& charts, const RayScene& rays,
+LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts, const RayScene& rays,
                             const BakeSettings& settings, const BakeContext& context,
                             long long* traced) {
     LightmapTexels texels;
@@ -123,12 +115,20 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
     texels.light.assign(static_cast<std::size_t>(charts.width) * charts.height, Vec3{});
     texels.state.assign(texels.light.size(), lumelEmpty);
     const LightGrid grid(scene.lights, scene.metresPerUnit);
-    std::vector<std::vector<int>> reaching(scene.faces.size());
-    constexpr std::size_t runFaces = 256;
-    parallelFor((scene.faces.size() + runFaces - 1) / runFaces, context, [&](std::size_t r) {
-        for (std::size_t f = r * runFaces; f < std::min(scene.faces.size(), (r + 1) * runFaces);
-             ++f)
-            reaching[f] = lightsReaching(scene, grid, scene.faces[f], settings.normalOffset);
+    const std::vector<std::vector<int>> members = chartMembers(charts);
+    std::vector<std::vector<int>> reaching(members.size());
+    constexpr std::size_t runCharts = 256;
+    parallelFor((members.size() + runCharts - 1) / runCharts, context, [&](std::size_t r) {
+        for (std::size_t c = r * runCharts; c < std::min(members.size(), (r + 1) * runCharts);
+             ++c) {
+            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+            for (int t : members[c])
+                for (const Vec3& p : scene.triangles[t].p) {
+                    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+                }
+            reaching[c] = lightsReaching(scene, grid, lo, hi, settings.normalOffset);
+        }
     });
 
     // The lumels of every scene are sampled alike, here a band of a chart's rows at a time;
@@ -136,7 +136,6 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
     // Every lumel depends only on its own inputs, so the order in which threads take bands
     // does not change a byte of the result.
     const std::vector<ChartBand> bands = chartBands(charts);
-    const std::vector<std::vector<int>> members = chartMembers(charts);
     std::atomic<long long> count{0};
     parallelFor(bands.size(), context, [&](std::size_t b) {
         const std::vector<LumelSample> samples = sampleBand(charts, members, bands[b]);
@@ -150,21 +149,20 @@ LightmapTexels bakeLightmap(const SceneModel& scene, const std::vector<Triangle>
             lumels.clear();
             for (std::size_t i = first; i < end; ++i) {
                 const LumelSample& s = samples[i];
-                const Triangle& t = triangles[s.triangle];
-                const Face& face = scene.faces[t.face];
-                const Vec3 point = t.a + (t.b - t.a) * s.b1 + (t.c - t.a) * s.b2;
+                const MeshTriangle& t = scene.triangles[s.triangle];
+                const Vec3 point = t.p[0] + (t.p[1] - t.p[0]) * s.b1 + (t.p[2] - t.p[0]) * s.b2;
+                const Frame frame = frameAround(t.n[0]);
                 const std::uint32_t seed = mix(static_cast<std::uint32_t>(s.lumel) * 0x9e3779b1U);
                 const std::size_t firstRay = bundle.bundle.size();
                 lumels.push_back(
-                    {firstRay, addLumelRays(bundle, scene, point, face.sAxis, face.tAxis,
-                                            face.normal, seed, settings, reaching[t.face])});
+                    {firstRay, addLumelRays(bundle, scene, point, frame.s, frame.t, t.n[0], seed,
+                                            settings, reaching[charts.chart[s.triangle]])});
             }
             rays.occluded(bundle.bundle);
             count += static_cast<long long>(bundle.bundle.size());
             for (std::size_t i = first; i < end; ++i) {
                 const auto [firstRay, shadowRays] = lumels[i - first];
-                texels.light[samples[i].lumel] =
-                    lumelLight(bundle, firstRay, shadowRays, scene, settings);
+                texels.light[samples[i].lumel] = lumelLight(bundle, firstRay, shadowRays, settings);
                 texels.state[samples[i].lumel] = lumelBaked;
             }
         }

@@ -82,9 +82,9 @@ Vec3 pointAt(const MeshTriangle& t, float b1, float b2) {
 }
 
 struct Baker {
-    Baker(const ImportedScene& s, const MeshCharts& c, const MeshLightOptions& o)
+    Baker(const Model& s, const MeshCharts& c, const MeshLightOptions& o)
         : scene(s), charts(c), options(o) {}
-    const ImportedScene& scene;
+    const Model& scene;
     const MeshCharts& charts;
     const MeshLightOptions& options;
     LumelSamples samples;
@@ -252,17 +252,7 @@ struct Baker {
         const int t = dot(direction, frontNormal(scene.triangles[front])) < 0 ? front : back;
         if (t < 0)
             return {};
-        const MeshTriangle& tri = scene.triangles[t];
-        Vec3 p = origin + direction * hit.distance;
-        Vec3 v0 = tri.p[1] - tri.p[0], v1 = tri.p[2] - tri.p[0], v2 = p - tri.p[0];
-        float d00 = dot(v0, v0), d01 = dot(v0, v1), d11 = dot(v1, v1);
-        float d20 = dot(v2, v0), d21 = dot(v2, v1);
-        float denom = d00 * d11 - d01 * d01;
-        float b1 = 0, b2 = 0;
-        if (denom > 0) {
-            b1 = std::clamp((d11 * d20 - d01 * d21) / denom, 0.0f, 1.0f);
-            b2 = std::clamp((d00 * d21 - d01 * d20) / denom, 0.0f, 1.0f - b1);
-        }
+        const auto [b1, b2] = cornerWeights(scene.triangles[t], origin + direction * hit.distance);
         const auto& uv = charts.uv[t];
         float u = (uv[0].s + (uv[1].s - uv[0].s) * b1 + (uv[2].s - uv[0].s) * b2) * charts.width;
         float v = (uv[0].t + (uv[1].t - uv[0].t) * b1 + (uv[2].t - uv[0].t) * b2) * charts.height;
@@ -287,7 +277,7 @@ struct Baker {
 
 } // namespace
 
-RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
+RgbImage bakeMeshLightmap(const Model& scene, const MeshCharts& charts,
                           const MeshLightOptions& options, const BakeContext& context,
                           LightFigures* figures) {
     const auto begin = std::chrono::steady_clock::now();

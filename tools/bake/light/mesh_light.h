@@ -6,7 +6,7 @@
 #include "tools/bake/core/bake_context.h"
 #include "tools/bake/image/image.h"
 #include "tools/bake/light/light_figures.h"
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <cstddef>
 
@@ -33,6 +33,6 @@ struct MeshLightOptions {
 // The lightmap's stored bytes (rows from t = 0), charts.width x charts.height. Distances in
 // the file lights' falloff are in metres (scene.metresPerUnit). Each stage's progress goes to
 // the context's log.
-RgbImage bakeMeshLightmap(const ImportedScene& scene, const MeshCharts& charts,
+RgbImage bakeMeshLightmap(const Model& scene, const MeshCharts& charts,
                           const MeshLightOptions& options, const BakeContext& context = {},
                           LightFigures* figures = nullptr);

@@ -6,7 +6,7 @@
 #include <array>
 #include <map>
 
-RayTargets rayTargets(const ImportedScene& scene) {
+RayTargets rayTargets(const Model& scene) {
     RayTargets out;
     std::map<std::array<float, 9>, int> byCorners;
     for (std::size_t t = 0; t < scene.triangles.size(); ++t) {

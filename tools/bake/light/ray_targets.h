@@ -1,7 +1,7 @@
 // The triangles that rays of an imported model's bake can meet.
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 #include "tools/bake/model/triangles.h"
 
 #include <utility>
@@ -14,4 +14,4 @@ struct RayTargets {
     std::vector<std::pair<int, int>> sides; // input triangle seen from the front, from the back
 };
 
-RayTargets rayTargets(const ImportedScene& scene);
+RayTargets rayTargets(const Model& scene);

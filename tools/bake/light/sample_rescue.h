@@ -6,7 +6,7 @@
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +26,7 @@ struct SampleRescue {
 };
 
 struct RescueScene {
-    const ImportedScene& scene;
+    const Model& scene;
     const RayScene& rays;
     const RayTargets& targets;
     const std::vector<Vec3>& centres; // per sample, on its surface

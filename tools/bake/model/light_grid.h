@@ -2,7 +2,7 @@
 // few that may light it rather than all of them.
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <vector>
 

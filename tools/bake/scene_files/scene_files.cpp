@@ -14,11 +14,11 @@
 
 static_assert(std::endian::native == std::endian::little, "records are written as in memory");
 
-void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
-                       const std::vector<Face>& faces, const AtlasLayout& atlas,
+void fillVertexRecords(SceneFiles& files, const Model& model,
+                       const std::vector<std::array<Vec2, 3>>& lightmapUv,
                        const BakeContext& context) {
     // A large scene's records sized side by side: first writing their memory takes a while.
-    const std::size_t n = 3 * triangles.size();
+    const std::size_t n = 3 * model.triangles.size();
     const std::function<void()> sizings[] = {
         [&] { files.vertices.resize(n); },   [&] { files.normals.resize(n); },
         [&] { files.texCoords.resize(n); },  [&] { files.textureIds.resize(n); },
@@ -26,22 +26,18 @@ void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles
     parallelFor(std::size(sizings), n > (1 << 16) ? context : BakeContext(1),
                 [&](std::size_t k) { sizings[k](); });
     constexpr std::size_t runTriangles = 16384;
-    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
-        const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
+    const std::size_t count = model.triangles.size();
+    parallelFor((count + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
+        const std::size_t end = std::min(count, (r + 1) * runTriangles);
         for (std::size_t t = r * runTriangles; t < end; ++t) {
-            const Triangle& tri = triangles[t];
-            const Face& face = faces[tri.face];
-            const Vec3 corners[3] = {tri.a, tri.b, tri.c};
-            const Vec2 charts[3] = {tri.sa, tri.sb, tri.sc};
+            const MeshTriangle& tri = model.triangles[t];
             for (int k = 0; k < 3; ++k) {
                 const std::size_t v = 3 * t + k;
-                Vec3 p = corners[k];
-                files.vertices[v] = {p.x, p.y, p.z};
-                files.normals[v] = {face.normal.x, face.normal.y, face.normal.z};
-                files.texCoords[v] = {dot(p, face.sAxis) / face.texWorldS,
-                                      dot(p, face.tAxis) / face.texWorldT};
-                files.textureIds[v] = face.textureId;
-                Vec2 a = atlasCoord(atlas, tri.face, charts[k]);
+                files.vertices[v] = {tri.p[k].x, tri.p[k].y, tri.p[k].z};
+                files.normals[v] = {tri.n[k].x, tri.n[k].y, tri.n[k].z};
+                files.texCoords[v] = {tri.uv[k].s, tri.uv[k].t};
+                files.textureIds[v] = model.materials[tri.material].textureId;
+                const Vec2 a = t < lightmapUv.size() ? lightmapUv[t][k] : Vec2{};
                 files.texCoords2[v] = {a.s, a.t};
             }
         }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "scene/types.h"
-#include "tools/bake/charts/atlas_pack.h"
 #include "tools/bake/core/bake_context.h"
 #include "tools/bake/image/image.h"
-#include "tools/bake/model/triangles.h"
+#include "tools/bake/model/model.h"
 #include "tools/bake/scene_files/scene_folder.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,10 +26,11 @@ struct SceneFiles {
     RgbImage wall, ground, roof, lightmap;  // wall.tga, ground.tga, roof.tga, lightmap.tga
 };
 
-// Per-vertex records of the triangles, three vertices each, in triangle order, in place of any
-// there were; on the context's threads, the same whatever their number.
-void fillVertexRecords(SceneFiles& files, const std::vector<Triangle>& triangles,
-                       const std::vector<Face>& faces, const AtlasLayout& atlas,
+// Per-vertex records of the model's triangles, three vertices each, in triangle order, in place
+// of any there were; lightmapUv: each triangle's atlas coordinates (none: 0, 0). On the context's
+// threads, the same whatever their number.
+void fillVertexRecords(SceneFiles& files, const Model& model,
+                       const std::vector<std::array<Vec2, 3>>& lightmapUv,
                        const BakeContext& context = {});
 
 // A base texture as the scene folder holds it.

@@ -3,6 +3,7 @@
 #include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/light/dilate.h"
+#include "tools/bake/sources/courtyard/courtyard_model.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,11 +11,13 @@
 BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     BakedScene baked;
     StageTimes& t = baked.timings;
-    baked.model = buildPlace(options.scale, context);
+    const Place place = buildPlace(options.scale, context);
     t.lap("model");
-    baked.triangles = triangulate(baked.model.faces, context);
-    baked.atlas = packCharts(baked.model.faces);
-    fillVertexRecords(baked.files, baked.triangles, baked.model.faces, baked.atlas, context);
+    const std::vector<Triangle> triangles = triangulate(place.faces, context);
+    baked.atlas = packCharts(place.faces);
+    baked.charts = suppliedCharts(triangles, baked.atlas, context);
+    baked.model = courtyardModel(place, triangles, context);
+    fillVertexRecords(baked.files, baked.model, baked.charts.uv, context);
     t.lap("charts", true);
 
     baked.files.wall = makeWallTexture(baseTextureSize, context);
@@ -22,12 +25,11 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     baked.files.roof = makeRoofTexture(baseTextureSize, context);
     t.lap("textures");
 
-    baked.rays = std::make_shared<const RayScene>(baked.triangles, context.threads);
+    baked.rays = std::make_shared<const RayScene>(triangles, context.threads);
     t.lap("rays");
     long long traced = 0;
-    LightmapTexels texels = bakeLightmap(baked.model, baked.triangles,
-                                         suppliedCharts(baked.triangles, baked.atlas, context),
-                                         *baked.rays, options.light, context, &traced);
+    LightmapTexels texels =
+        bakeLightmap(baked.model, baked.charts, *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
     dilateCharts(texels, baked.atlas, context);

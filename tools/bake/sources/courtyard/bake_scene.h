@@ -1,6 +1,8 @@
 // The whole bake: model the place, pack charts, bake and dilate the lightmap, make the files.
 #pragma once
 
+#include "tools/bake/charts/atlas_pack.h"
+#include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
@@ -14,8 +16,8 @@ struct BakeOptions {
 };
 
 struct BakedScene {
-    SceneModel model;
-    std::vector<Triangle> triangles;
+    Model model;                          // the place's triangles, their materials and its lamps
+    MeshCharts charts;                    // one per face of the place, in face order
     std::shared_ptr<const RayScene> rays; // the light's, kept for the preview and the icons
     AtlasLayout atlas;
     SceneFiles files;

@@ -1,5 +1,6 @@
+#include "tools/bake/sources/courtyard/place.h"
 #include "tools/bake/core/parallel.h"
-#include "tools/bake/model/scene_model.h"
+#include "tools/bake/model/sky.h"
 #include "tools/bake/sources/courtyard/seams.h"
 #include "tools/bake/sources/courtyard/walls.h"
 
@@ -31,7 +32,7 @@ float underRoof(float x) {
     return eavesHeight + run * std::tan(roofPitch);
 }
 
-void addGround(SceneModel& scene, Vec3 at) {
+void addGround(Place& scene, Vec3 at) {
     // s along +z and t along +x make the normal point up.
     Face ground = planeFace(at + Vec3{-groundHalf, 0, -groundHalf}, alongZ, alongX, groundTexture);
     // In tiles, so that rays near one part of the ground do not test all of it.
@@ -46,7 +47,7 @@ void addGround(SceneModel& scene, Vec3 at) {
 
 // A bank rising round the edge of the ground, so that no view from the ground looks past the
 // end of the world below the horizon. Four sloped sides that meet on the diagonals.
-void addBank(SceneModel& scene, Vec3 centre, float in) {
+void addBank(Place& scene, Vec3 centre, float in) {
     const float slope = std::hypot(bankWidth, bankHeight);
     const Vec3 rise = normalize({bankWidth, bankHeight, 0}); // up the bank toward +x
     // The +x side; the others are the same side turned by quarter turns about the y axis.
@@ -72,7 +73,7 @@ void addBank(SceneModel& scene, Vec3 centre, float in) {
     }
 }
 
-void addYard(SceneModel& scene, Vec3 at) {
+void addYard(Place& scene, Vec3 at) {
     const float h = yardWallHeight, th = yardWallThickness, in = yardHalf, out = yardHalf + th;
     const float span = 2 * out, inner = 2 * in;
     std::vector<Opening> gate{{in - 48, in + 48, 0, 88}};
@@ -97,7 +98,7 @@ void addYard(SceneModel& scene, Vec3 at) {
     addWall(scene.faces, ruin);
 }
 
-void addHallWalls(SceneModel& scene, Vec3 at) {
+void addHallWalls(Place& scene, Vec3 at) {
     const float depth = hallBack - hallFront, width = 2 * hallHalfWidth, th = hallWall;
     std::vector<Opening> facade{{40, 80, 42, 84}, {160, 240, 0, 90}, {320, 360, 42, 84}};
     WallPlan front{
@@ -127,7 +128,7 @@ void addHallWalls(SceneModel& scene, Vec3 at) {
     addWall(scene.faces, left);
 }
 
-void addPillars(SceneModel& scene, Vec3 at) {
+void addPillars(Place& scene, Vec3 at) {
     constexpr float side = 16;
     for (float z : {-180.0f, -100.0f, 100.0f, 180.0f}) {
         // Porch pillars in front (facing -x) and behind (facing +x) the hall.
@@ -143,13 +144,13 @@ void addPillars(SceneModel& scene, Vec3 at) {
     }
 }
 
-void pushRoof(SceneModel& scene, Face face) {
+void pushRoof(Place& scene, Face face) {
     face.texWorldS = face.texWorldT = roofTexWorld;
     finishFace(face);
     scene.faces.push_back(face);
 }
 
-void addRoof(SceneModel& scene, Vec3 at) {
+void addRoof(Place& scene, Vec3 at) {
     const float c = std::cos(roofPitch), s = std::sin(roofPitch);
     const float slope = (ridgeX - eavesFront) / c; // length of one slope
     const float half = hallHalfWidth + roofOverhang, w = 2 * half, t = roofSlabThickness;
@@ -187,7 +188,7 @@ void addRoof(SceneModel& scene, Vec3 at) {
         pushRoof(scene, *f);
 }
 
-void addPlace(SceneModel& scene, Vec3 at) {
+void addPlace(Place& scene, Vec3 at) {
     // Faces are grouped by base texture later; the order here only fixes chart order.
     addGround(scene, at);
     addYard(scene, at);
@@ -202,19 +203,19 @@ void addPlace(SceneModel& scene, Vec3 at) {
 
 } // namespace
 
-SceneModel buildPlace(int scale, const BakeContext& context) {
+Place buildPlace(int scale, const BakeContext& context) {
     // The copies in blocks on all threads, joined in order.
     const float spacing = 2 * groundHalf;
     const std::size_t copies = static_cast<std::size_t>(scale) * scale, block = 64;
-    std::vector<SceneModel> places((copies + block - 1) / block);
+    std::vector<Place> places((copies + block - 1) / block);
     parallelFor(places.size(), context, [&](std::size_t b) {
         for (std::size_t k = b * block; k < std::min(copies, (b + 1) * block); ++k) {
             const int i = static_cast<int>(k) / scale, j = static_cast<int>(k) % scale;
             addPlace(places[b], {i * spacing, 0, j * spacing});
         }
     });
-    SceneModel scene;
-    for (SceneModel& place : places) {
+    Place scene;
+    for (Place& place : places) {
         std::move(place.faces.begin(), place.faces.end(), std::back_inserter(scene.faces));
         scene.lights.insert(scene.lights.end(), place.lights.begin(), place.lights.end());
         place = {};

@@ -3,6 +3,7 @@
 #include "render/start_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -57,8 +58,7 @@ bool seesBackFace(const BakedScene& baked, const RayScene& rays, Vec3 origin, Ve
         RayHit hit = rays.nearest(origin, d, 1e-3f);
         if (hit.triangle < 0)
             return false;
-        const Face& face = baked.model.faces[baked.triangles[hit.triangle].face];
-        if (dot(d, face.normal) < 0)
+        if (dot(d, baked.model.triangles[hit.triangle].n[0]) < 0)
             return false;
     }
     return true;
@@ -85,24 +85,27 @@ RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewSt
                     ++stats.sky;
                     break;
                 }
-                const Triangle& tri = baked.triangles[hit.triangle];
-                const Face& face = baked.model.faces[tri.face];
-                Vec3 p = view.eye + dir * hit.distance;
-                if (dot(dir, face.normal) >= 0) {
+                const MeshTriangle& tri = baked.model.triangles[hit.triangle];
+                const Vec3 p = view.eye + dir * hit.distance;
+                if (dot(dir, tri.n[0]) >= 0) {
                     stats.wrongSide += first && seesBackFace(baked, rays, view.eye, dir);
                     first = false;
                     tMin = hit.distance + 1e-3f;
                     continue;
                 }
-                const RgbImage& base = face.textureId == wallTexture     ? baked.files.wall
-                                       : face.textureId == groundTexture ? baked.files.ground
-                                                                         : baked.files.roof;
-                Vec3 albedo = sample(base, dot(p, face.sAxis) / face.texWorldS,
-                                     dot(p, face.tAxis) / face.texWorldT);
-                Vec2 chart{dot(p - face.origin, face.sAxis), dot(p - face.origin, face.tAxis)};
-                Vec2 a = atlasCoord(baked.atlas, tri.face, chart);
-                color = mul(albedo, sample(baked.files.lightmap, a.s, a.t));
-                ++stats.byTexture[face.textureId];
+                const int textureId = baked.model.materials[tri.material].textureId;
+                const RgbImage& base = textureId == wallTexture     ? baked.files.wall
+                                       : textureId == groundTexture ? baked.files.ground
+                                                                    : baked.files.roof;
+                const Vec2 w = cornerWeights(tri, p);
+                const auto at = [&](const std::array<Vec2, 3>& c) {
+                    return Vec2{c[0].s + (c[1].s - c[0].s) * w.s + (c[2].s - c[0].s) * w.t,
+                                c[0].t + (c[1].t - c[0].t) * w.s + (c[2].t - c[0].t) * w.t};
+                };
+                const Vec2 uv = at({tri.uv[0], tri.uv[1], tri.uv[2]});
+                const Vec2 a = at(baked.charts.uv[hit.triangle]);
+                color = mul(sample(base, uv.s, uv.t), sample(baked.files.lightmap, a.s, a.t));
+                ++stats.byTexture[textureId];
                 break;
             }
             ++stats.pixels;

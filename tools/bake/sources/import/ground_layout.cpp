@@ -11,7 +11,7 @@ enum class Part { body, near, far };
 
 } // namespace
 
-std::vector<MeshTriangle> layoutShapes(const ImportedScene& scene, const Placement& placement) {
+std::vector<MeshTriangle> layoutShapes(const Model& scene, const Placement& placement) {
     std::vector<MeshTriangle> shapes = scene.triangles;
     const std::vector<bool> fileGround = ownGround(shapes);
     const Box& near = placement.nearGround;

@@ -14,4 +14,4 @@ constexpr double nearGroundLumels = 4, farGroundLumels = 0.1;
 // The same triangles in the same order; those of our ground and of the file's own ground
 // scaled down about the body's centre, by one factor inside the placement's near ground and
 // by another outside it.
-std::vector<MeshTriangle> layoutShapes(const ImportedScene& scene, const Placement& placement);
+std::vector<MeshTriangle> layoutShapes(const Model& scene, const Placement& placement);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/bake/core/bake_log.h"
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 #include "tools/bake/sources/import/asset_paths.h"
 #include "tools/bake/sources/import/up_axis.h"
 
@@ -27,7 +27,7 @@ struct MaterialSource {
 };
 
 struct ModelGeometry {
-    ImportedScene scene; // in metres; materials hold names, emissive, opacity, twoSided
+    Model scene; // in metres; materials hold names, emissive, opacity, twoSided
     std::vector<MaterialSource> sources; // one per material
     float fileUnitMetres = 1;            // metres per unit of the file
     bool unitDeclared = false;           // false: read as metres for want of a unit

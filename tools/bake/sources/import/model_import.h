@@ -17,8 +17,8 @@ struct ImportOptions {
 };
 
 struct PreparedModel {
-    ImportedScene scene; // viewer units, the ground included
-    StartView start;     // where the viewer starts, before the model
+    Model scene;     // viewer units, the ground included
+    StartView start; // where the viewer starts, before the model
     std::vector<ModelTexture> textures;
     std::size_t fileTriangles = 0; // as read, before back sides and the ground
     Placement placement;

@@ -71,7 +71,7 @@ Box nearGround(const Box& body) {
 
 // Our ground: the near rectangle, and around it to the far plane all round.
 void addGround(ModelGeometry& geometry, Placement& placement) {
-    ImportedScene& scene = geometry.scene;
+    Model& scene = geometry.scene;
     MeshMaterial ground;
     ground.name = "ground";
     scene.materials.push_back(ground);
@@ -129,7 +129,7 @@ bool framedFromStart(const Box& box) {
 
 Placement placeModel(ModelGeometry& geometry, const PlaceOptions& options, const std::string& name,
                      BakeLog& log) {
-    ImportedScene& scene = geometry.scene;
+    Model& scene = geometry.scene;
     const std::vector<bool> fileGround = ownGround(scene.triangles);
     std::vector<MeshTriangle> body;
     for (std::size_t t = 0; t < scene.triangles.size(); ++t)

@@ -91,7 +91,7 @@ FileTextures& FileTextures::operator=(FileTextures&&) noexcept = default;
 
 std::string packModel(const ModelGeometry& geometry, const aiScene& scene) {
     Writer w;
-    const ImportedScene& s = geometry.scene;
+    const Model& s = geometry.scene;
     w.array(s.triangles);
     w.put<std::uint64_t>(s.materials.size());
     for (const MeshMaterial& m : s.materials) {
@@ -133,7 +133,7 @@ std::string packModel(const ModelGeometry& geometry, const aiScene& scene) {
 ReadModel unpackModel(const std::string& bytes) {
     Reader r(bytes);
     ReadModel model;
-    ImportedScene& s = model.geometry.scene;
+    Model& s = model.geometry.scene;
     s.triangles = r.array<MeshTriangle>();
     s.materials.resize(r.count(1));
     for (MeshMaterial& m : s.materials) {

@@ -15,7 +15,7 @@ void turnRound(MeshTriangle& t) {
 
 } // namespace
 
-std::size_t orientFaces(ImportedScene& scene) {
+std::size_t orientFaces(Model& scene) {
     std::vector<MeshTriangle>& triangles = scene.triangles;
     const std::size_t n = triangles.size();
     const WeldedCorners welded = weldCorners(triangles);

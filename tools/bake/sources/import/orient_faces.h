@@ -2,7 +2,7 @@
 // otherwise show (and bake) its inner side, which no light reaches.
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <cstddef>
 
@@ -10,4 +10,4 @@
 // with their neighbours, and the piece is turned outward when its volume is negative. Every
 // corner's normal is then turned to the drawn side of its triangle. Returns how many triangles
 // were turned round.
-std::size_t orientFaces(ImportedScene& scene);
+std::size_t orientFaces(Model& scene);

@@ -3,7 +3,7 @@
 // placed and framed.
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // A model's triangles welded by position into connected pieces.
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <cstdint>
 #include <vector>

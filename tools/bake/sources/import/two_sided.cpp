@@ -28,7 +28,7 @@ std::vector<bool> openPieces(const std::vector<MeshTriangle>& triangles, double 
     return open;
 }
 
-std::size_t addBackSides(ImportedScene& scene) {
+std::size_t addBackSides(Model& scene) {
     const std::vector<bool> open = openPieces(scene.triangles);
     const std::size_t n = scene.triangles.size();
     std::vector<MeshTriangle> backs;

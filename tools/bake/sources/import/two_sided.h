@@ -1,7 +1,7 @@
 // Surfaces seen from both sides: each gets a back side of its own triangles (own lumels).
 #pragma once
 
-#include "tools/bake/model/mesh.h"
+#include "tools/bake/model/model.h"
 
 #include <vector>
 
@@ -12,4 +12,4 @@ std::vector<bool> openPieces(const std::vector<MeshTriangle>& triangles, double 
 
 // Adds the back side of every triangle whose material is two-sided or that lies on an open
 // piece: the same corners in the other order, normals turned round. Returns how many.
-std::size_t addBackSides(ImportedScene& scene);
+std::size_t addBackSides(Model& scene);

@@ -1,4 +1,4 @@
-#include "tools/bake/model/scene_model.h"
+#include "tools/bake/sources/courtyard/place.h"
 
 MeshLight lamp(Vec3 position, Vec3 color, float intensity, float range) {
     // Falloff terms are per metre: at d metres, d / metresPerUnit units away.

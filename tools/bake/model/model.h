@@ -1,4 +1,5 @@
-// A model read from a file, in the viewer's frame: what lightmap layout and baking work on.
+// A model to bake, in the viewer's frame: its triangles, materials and lights, read from a file
+// or made by the standard scene. What lightmap layout, light and the scene files work on.
 #pragma once
 
 #include "render/start_view.h"
@@ -14,7 +15,7 @@ struct MeshTriangle {
     Vec3 p[3];
     Vec3 n[3];
     Vec2 uv[3];
-    int material = 0; // index into ImportedScene::materials
+    int material = 0; // index into Model::materials
 };
 
 struct MeshMaterial {
@@ -37,9 +38,17 @@ struct MeshLight {
     float innerCone = 0, outerCone = 0; // spot: half angles in radians
 };
 
-struct ImportedScene {
+struct Model {
     std::vector<MeshTriangle> triangles; // two-sided surfaces already hold both sides
     std::vector<MeshMaterial> materials;
-    std::vector<MeshLight> lights; // the file's own lights, used on request
+    std::vector<MeshLight> lights; // a file's own are used on request
     float metresPerUnit = 1 / viewerUnitsPerMetre;
 };
+
+// The front normal of a triangle whose corners are clockwise seen from the front, scaled by
+// twice its area.
+Vec3 frontNormal(const MeshTriangle& triangle);
+
+// The weights (b1, b2) of corners 1 and 2 at the point of the triangle nearest p in its plane,
+// kept inside the triangle along each weight.
+Vec2 cornerWeights(const MeshTriangle& triangle, Vec3 p);
