@@ -26,17 +26,22 @@ void Workers::run(std::size_t count, int threads, const std::function<void(std::
         }
         busy_ = true;
         while (threads_.size() < n - 1)
-            threads_.emplace_back([this, self = threads_.size()] { work(self); });
+            threads_.emplace_back([this] { work(); });
         job_ = &job;
         count_ = count;
         next_ = 0;
         failure_ = nullptr;
-        wanted_ = working_ = n - 1;
+        wanted_ = n - 1;
+        joined_ = 0;
+        open_ = true;
         ++loop_;
     }
-    wake_.notify_all();
+    for (std::size_t k = 1; k < n; ++k)
+        wake_.notify_one();
     serve();
+    // Workers that have not joined by now find the jobs taken: only those at work are waited for.
     std::unique_lock lock(mutex_);
+    open_ = false;
     done_.wait(lock, [&] { return working_ == 0; });
     busy_ = false;
     job_ = nullptr;
@@ -44,7 +49,7 @@ void Workers::run(std::size_t count, int threads, const std::function<void(std::
         std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void Workers::work(std::size_t self) {
+void Workers::work() {
     std::size_t seen = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -52,12 +57,14 @@ void Workers::work(std::size_t self) {
         if (stop_)
             return;
         seen = loop_;
-        if (self >= wanted_)
+        if (!open_ || joined_ == wanted_)
             continue;
+        ++joined_;
+        ++working_;
         lock.unlock();
         serve();
         lock.lock();
-        if (--working_ == 0)
+        if (--working_ == 0 && !open_)
             done_.notify_one();
     }
 }

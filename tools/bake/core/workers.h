@@ -25,14 +25,16 @@ class Workers {
     void run(std::size_t count, int threads, const std::function<void(std::size_t)>& job);
 
   private:
-    void work(std::size_t self);
+    void work();
     void serve();
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     bool busy_ = false, stop_ = false;
     std::size_t loop_ = 0;    // counts the loops begun, for the workers to see a new one
-    std::size_t wanted_ = 0;  // workers that take part in the loop
+    bool open_ = false;       // workers may still join the loop
+    std::size_t wanted_ = 0;  // workers that may join it
+    std::size_t joined_ = 0;  // workers that joined it
     std::size_t working_ = 0; // of them, those not yet done with it
     // The loop at work.
     const std::function<void(std::size_t)>* job_ = nullptr;
