@@ -39,11 +39,9 @@ BakeSettings settingsOf(int skyRays, Sky sky = black) {
 }
 
 float lightOnGround(const Place& place, Vec3 p, int skyRays = 1, Sky sky = black) {
-    const std::vector<Triangle> triangles = triangulate(place.faces);
-    RayScene rays(triangles);
-    return lightAt(courtyardModel(place, triangles), rays, p, sAxis, tAxis, up, 7,
-                   settingsOf(skyRays, sky))
-        .x;
+    const Model model = courtyardModel(place, triangulate(place.faces));
+    RayScene rays(model.triangles);
+    return lightAt(model, rays, p, sAxis, tAxis, up, 7, settingsOf(skyRays, sky)).x;
 }
 
 } // namespace
@@ -100,10 +98,10 @@ TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     Place scene = fixture(true);
     AtlasLayout atlas = packCharts(scene.faces);
     const std::vector<Triangle> triangles = triangulate(scene.faces);
-    RayScene rays(triangles);
-    LightmapTexels texels =
-        bakeLightmap(courtyardModel(scene, triangles), suppliedCharts(triangles, atlas), rays,
-                     settingsOf(16, {{0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f}}));
+    const Model model = courtyardModel(scene, triangles);
+    RayScene rays(model.triangles);
+    LightmapTexels texels = bakeLightmap(model, suppliedCharts(triangles, atlas), rays,
+                                         settingsOf(16, {{0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f}}));
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {
         Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
@@ -133,7 +131,7 @@ TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
     const LightGrid grid(model.lights, model.metresPerUnit);
     const Vec3 lo{-200, 0, -200}, hi{200, 0, 200}; // the ground
     EXPECT_EQ(lightsReaching(model, grid, lo, hi, 0.5f), (std::vector<int>{0, 2, 3}));
-    RayScene rays(triangles);
+    RayScene rays(model.triangles);
     const BakeSettings settings = settingsOf(4);
     std::vector<int> reaching = lightsReaching(model, grid, lo, hi, settings.normalOffset);
     for (Vec3 p : {Vec3{-30, 0, 0}, Vec3{40, 0, 0}, Vec3{199, 0, 199}, Vec3{-199, 0, 199},

@@ -1,8 +1,9 @@
 // Filling the lumels around and between a chart's baked lumels with the chart's own light.
 #pragma once
 
+#include "tools/bake/charts/atlas_pack.h"
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/light/lightmap_texels.h"
 
 // Each runs on the context's threads; the result does not depend on their number.
 

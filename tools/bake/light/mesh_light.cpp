@@ -3,12 +3,13 @@
 #include "tools/bake/charts/chart_grow.h"
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/core/timing.h"
+#include "tools/bake/core/unwritten.h"
 #include "tools/bake/image/noise.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/light/exposure.h"
 #include "tools/bake/light/hemisphere.h"
 #include "tools/bake/light/indirect_filter.h"
-#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/light/lightmap_texels.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
@@ -50,10 +51,6 @@ class MemoryBudget {
   private:
     std::atomic<std::size_t> left_;
 };
-
-// A per-sample array that a stage writes in full, on all threads, before it is read: not
-// zeroed by one thread first.
-template <typename T> using Unwritten = std::vector<T, UnwrittenAllocator<T>>;
 
 // Runs job(k) for k in [0, count) on the bake's threads, telling the progress on the calling
 // thread every tenth of a second.

@@ -3,7 +3,7 @@
 
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/core/unwritten.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,9 +17,9 @@ struct LumelSample {
 // Both written first by all threads, not zeroed by one.
 struct LumelSamples {
     // By chart, then by lumel.
-    std::vector<LumelSample, UnwrittenAllocator<LumelSample>> samples;
+    Unwritten<LumelSample> samples;
     // Per lumel of the atlas, -1 where none.
-    std::vector<std::int32_t, UnwrittenAllocator<std::int32_t>> sampleOf;
+    Unwritten<std::int32_t> sampleOf;
 };
 
 // Every lumel whose square some triangle of a chart covers is sampled on the triangle that

@@ -22,7 +22,7 @@ RTCRay ray(Vec3 origin, Vec3 direction, float tMin, float tMax) {
 
 } // namespace
 
-RayScene::RayScene(const std::vector<Triangle>& triangles, int threads) {
+RayScene::RayScene(const std::vector<MeshTriangle>& triangles, int threads) {
     // No pinning of threads to processors (the default of the TBB-based Linux library; Embree's
     // own tasking on Windows pins them, and warns where the system refuses).
     std::string config = "threads=" + std::to_string(threads > 0 ? threads : 0) + ",set_affinity=0";
@@ -41,12 +41,11 @@ RayScene::RayScene(const std::vector<Triangle>& triangles, int threads) {
             rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
                                     3 * sizeof(unsigned), triangles.size()));
         for (std::size_t t = 0; t < triangles.size(); ++t) {
-            const Vec3 corners[3] = {triangles[t].a, triangles[t].b, triangles[t].c};
             for (int k = 0; k < 3; ++k) {
                 float* v = vertices + 9 * t + 3 * k;
-                v[0] = corners[k].x;
-                v[1] = corners[k].y;
-                v[2] = corners[k].z;
+                v[0] = triangles[t].p[k].x;
+                v[1] = triangles[t].p[k].y;
+                v[2] = triangles[t].p[k].z;
                 indices[3 * t + k] = static_cast<unsigned>(3 * t + k);
             }
         }

@@ -1,7 +1,7 @@
-// The scene's triangles as an Embree scene in robust mode, for shadow, sky and view rays.
+// A model's triangles as an Embree scene in robust mode, for shadow, sky and view rays.
 #pragma once
 
-#include "tools/bake/model/triangles.h"
+#include "tools/bake/model/model.h"
 
 #include <embree3/rtcore.h>
 
@@ -59,7 +59,7 @@ class RayBundle {
 class RayScene {
   public:
     // threads: Embree's build threads (0: one per processor).
-    explicit RayScene(const std::vector<Triangle>& triangles, int threads = 0);
+    explicit RayScene(const std::vector<MeshTriangle>& triangles, int threads = 0);
     ~RayScene();
     RayScene(const RayScene&) = delete;
     RayScene& operator=(const RayScene&) = delete;

@@ -1,7 +1,5 @@
 #include "tools/bake/light/ray_targets.h"
 
-#include "tools/bake/charts/chart_grow.h"
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -37,7 +35,7 @@ RayTargets rayTargets(const Model& scene) {
             }
         }
         byCorners[key] = static_cast<int>(out.sides.size());
-        out.triangles.push_back({tri.p[0], tri.p[1], tri.p[2], {}, {}, {}, static_cast<int>(t)});
+        out.triangles.push_back(tri);
         out.sides.push_back({static_cast<int>(t), -1});
     }
     return out;

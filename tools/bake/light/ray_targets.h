@@ -2,7 +2,6 @@
 #pragma once
 
 #include "tools/bake/model/model.h"
-#include "tools/bake/model/triangles.h"
 
 #include <utility>
 #include <vector>
@@ -10,7 +9,7 @@
 // The opaque triangles as one ray scene; a two-sided surface's two sides share one triangle,
 // told apart by the side a ray meets.
 struct RayTargets {
-    std::vector<Triangle> triangles;
+    std::vector<MeshTriangle> triangles;
     std::vector<std::pair<int, int>> sides; // input triangle seen from the front, from the back
 };
 

@@ -3,7 +3,7 @@
 // lumel's centre.
 #pragma once
 
-#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/core/unwritten.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
 #include "tools/bake/model/model.h"
@@ -20,9 +20,9 @@ constexpr std::uint8_t sampleBuried = 1 << 4; // no point in front found: filled
 // Both written in full by rescueSamples, block by block on all threads.
 struct SampleRescue {
     // Per sample: how much further out its points go.
-    std::vector<float, UnwrittenAllocator<float>> lift;
+    Unwritten<float> lift;
     // Per sample: the bits above.
-    std::vector<std::uint8_t, UnwrittenAllocator<std::uint8_t>> state;
+    Unwritten<std::uint8_t> state;
 };
 
 struct RescueScene {

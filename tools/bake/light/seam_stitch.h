@@ -4,7 +4,7 @@
 
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/light/lightmap_texels.h"
 
 // Finds the edges along which two charts meet, facing within about 25 degrees of each other
 // (whole shared edges or parts of longer ones), and moves the lumels around each such edge,

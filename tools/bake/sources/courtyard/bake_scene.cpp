@@ -25,7 +25,7 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     baked.files.roof = makeRoofTexture(baseTextureSize, context);
     t.lap("textures");
 
-    baked.rays = std::make_shared<const RayScene>(triangles, context.threads);
+    baked.rays = std::make_shared<const RayScene>(baked.model.triangles, context.threads);
     t.lap("rays");
     long long traced = 0;
     LightmapTexels texels =
