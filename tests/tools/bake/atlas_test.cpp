@@ -85,7 +85,7 @@ TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
     const struct { int scale, maxSize; } cases[] = {{1, maxAtlasSize}, {2, maxAtlasSize}, {2, 512}};
     for (auto [scale, maxSize] : cases) {
         Place scene = buildPlace(scale);
-        AtlasLayout atlas = packCharts(scene.faces, 256, maxSize);
+        AtlasLayout atlas = packCharts(chartExtents(scene.faces), 256, maxSize);
         SCOPED_TRACE(testing::Message() << scale << " in " << maxSize);
         EXPECT_LE(atlas.width, maxSize);
         if (maxSize == maxAtlasSize) {
@@ -96,8 +96,8 @@ TEST(Packing, TheScenesChartsFitAPowerOfTwoAtlas) {
             AtlasLayout finer;
             std::vector<ChartRect> sizes;
             for (const Face& face : scene.faces) {
-                const int s = chartLumelsS(face, atlas.lumelSize - lumelSizeStep),
-                          t = chartLumelsT(face, atlas.lumelSize - lumelSizeStep);
+                const int s = chartLumels(face.width, atlas.lumelSize - lumelSizeStep),
+                          t = chartLumels(face.height, atlas.lumelSize - lumelSizeStep);
                 const int pad = tightPadding(std::min(s, t), chartPadding);
                 sizes.push_back({0, 0, s + 2 * pad, t + 2 * pad, pad});
             }
@@ -133,7 +133,7 @@ TEST(Packing, ManySmallChartsKeepTheLumelSizeWithTightPadding) {
         finishFace(face);
         faces.push_back(face);
     }
-    const AtlasLayout atlas = packCharts(faces, 256, 256);
+    const AtlasLayout atlas = packCharts(chartExtents(faces), 256, 256);
     EXPECT_EQ(atlas.lumelSize, defaultLumelSize);
     ASSERT_EQ(atlas.charts.size(), faces.size());
     for (const ChartRect& r : atlas.charts) {

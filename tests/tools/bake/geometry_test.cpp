@@ -2,8 +2,9 @@
 #include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
-#include "tools/bake/model/triangles.h"
+#include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/seams.h"
+#include "tools/bake/sources/courtyard/triangles.h"
 #include "tools/bake/sources/courtyard/walls.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,9 @@ TEST(Lumels, SamplesStayOnTheFaceAndOffTheOpenings) {
     finishFace(face);
     const std::vector<Face> faces{face};
     const std::vector<Triangle> triangles = triangulate(faces);
-    const AtlasLayout atlas = packCharts(faces);
-    const MeshCharts charts = suppliedCharts(triangles, atlas);
+    const Model model = courtyardModel({faces, {}}, triangles);
+    const AtlasLayout atlas = packCharts(model.charts.extent);
+    const MeshCharts charts = suppliedCharts(model, atlas);
     const LumelSamples samples = sampleLumels(charts, BakeContext(2));
     const ChartRect& r = atlas.charts[0];
     // Lumel (i, j) of the chart is centred on the face's point (i, j) * lumel size.

@@ -1,8 +1,8 @@
 // Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
 #include "tools/bake/charts/supplied_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
-#include "tools/bake/model/triangles.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
+#include "tools/bake/sources/courtyard/triangles.h"
 #include "tools/bake/sources/courtyard/walls.h"
 
 #include <gtest/gtest.h>
@@ -96,11 +96,10 @@ TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
 
 TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
     Place scene = fixture(true);
-    AtlasLayout atlas = packCharts(scene.faces);
-    const std::vector<Triangle> triangles = triangulate(scene.faces);
-    const Model model = courtyardModel(scene, triangles);
+    const Model model = courtyardModel(scene, triangulate(scene.faces));
+    AtlasLayout atlas = packCharts(model.charts.extent);
     RayScene rays(model.triangles);
-    LightmapTexels texels = bakeLightmap(model, suppliedCharts(triangles, atlas), rays,
+    LightmapTexels texels = bakeLightmap(model, suppliedCharts(model, atlas), rays,
                                          settingsOf(16, {{0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f}}));
     // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
     auto lumel = [&](float x, float z) {

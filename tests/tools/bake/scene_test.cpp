@@ -261,7 +261,8 @@ TEST(Scene, ModelTrianglesAndVertexRecordsAreTheSameOnOneThreadAndOnMany) {
     EXPECT_TRUE(sameBytes(one, triangulate(place.faces, BakeContext(5))));
     const Model model = courtyardModel(place, one, BakeContext(1));
     const Model many = courtyardModel(place, one, BakeContext(5));
-    const MeshCharts charts = suppliedCharts(one, packCharts(place.faces), BakeContext(5));
+    const MeshCharts charts =
+        suppliedCharts(model, packCharts(model.charts.extent), BakeContext(5));
     SceneFiles a, b;
     fillVertexRecords(a, model, charts.uv, BakeContext(1));
     fillVertexRecords(b, many, charts.uv, BakeContext(5));

@@ -6,12 +6,8 @@
 #include <numeric>
 #include <stdexcept>
 
-int chartLumelsS(const Face& face, float lumelSize) {
-    return static_cast<int>(std::ceil(face.width / lumelSize - 1e-4f)) + 1;
-}
-
-int chartLumelsT(const Face& face, float lumelSize) {
-    return static_cast<int>(std::ceil(face.height / lumelSize - 1e-4f)) + 1;
+int chartLumels(float extent, float lumelSize) {
+    return static_cast<int>(std::ceil(extent / lumelSize - 1e-4f)) + 1;
 }
 
 namespace {
@@ -73,19 +69,19 @@ int tightPadding(int inner, int full) {
 
 namespace {
 
-std::vector<ChartRect> chartSizes(const std::vector<Face>& faces, float lumelSize, bool tight) {
+std::vector<ChartRect> chartSizes(const std::vector<Vec2>& extents, float lumelSize, bool tight) {
     std::vector<ChartRect> sizes;
-    sizes.reserve(faces.size());
-    for (const Face& face : faces) {
-        const int s = chartLumelsS(face, lumelSize), t = chartLumelsT(face, lumelSize);
+    sizes.reserve(extents.size());
+    for (const Vec2 extent : extents) {
+        const int s = chartLumels(extent.s, lumelSize), t = chartLumels(extent.t, lumelSize);
         const int pad = tight ? tightPadding(std::min(s, t), chartPadding) : chartPadding;
         sizes.push_back({0, 0, s + 2 * pad, t + 2 * pad, pad});
     }
     return sizes;
 }
 
-bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayout& atlas) {
-    if (!packShelves(chartSizes(faces, lumelSize, true), size, size, atlas.charts))
+bool packAt(const std::vector<Vec2>& extents, float lumelSize, int size, AtlasLayout& atlas) {
+    if (!packShelves(chartSizes(extents, lumelSize, true), size, size, atlas.charts))
         return false;
     atlas.width = atlas.height = size;
     atlas.lumelSize = lumelSize;
@@ -94,9 +90,9 @@ bool packAt(const std::vector<Face>& faces, float lumelSize, int size, AtlasLayo
 
 } // namespace
 
-AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize) {
+AtlasLayout packCharts(const std::vector<Vec2>& extents, int minSize, int maxSize) {
     AtlasLayout atlas;
-    const std::vector<ChartRect> full = chartSizes(faces, defaultLumelSize, false);
+    const std::vector<ChartRect> full = chartSizes(extents, defaultLumelSize, false);
     for (int size = minSize; size <= maxSize; size *= 2)
         if (packShelves(full, size, size, atlas.charts)) {
             atlas.width = atlas.height = size;
@@ -106,7 +102,7 @@ AtlasLayout packCharts(const std::vector<Face>& faces, int minSize, int maxSize)
     AtlasLayout trial;
     const long step = firstFittingStep(
         [&](long step) {
-            if (!packAt(faces, defaultLumelSize + lumelSizeStep * step, maxSize, trial))
+            if (!packAt(extents, defaultLumelSize + lumelSizeStep * step, maxSize, trial))
                 return false;
             std::swap(atlas, trial);
             return true;

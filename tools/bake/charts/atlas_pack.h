@@ -1,7 +1,7 @@
 // Lightmap charts: their lumel grids and their places in the atlas.
 #pragma once
 
-#include "tools/bake/model/face.h"
+#include "tools/bake/core/vec3.h"
 
 #include <vector>
 
@@ -28,22 +28,21 @@ int tightPadding(int inner, int full);
 struct AtlasLayout {
     int width = 0, height = 0;
     float lumelSize = defaultLumelSize;
-    std::vector<ChartRect> charts; // one per face, in face order
+    std::vector<ChartRect> charts; // one per chart, in chart order
 };
 
-// Lumels along s and t of a face's chart: lumel k sits at k * lumelSize, so the face's extent
+// Lumels along a side of a chart of this extent: lumel k sits at k * lumelSize, so the extent
 // lies between the centres of the first and the last lumel.
-int chartLumelsS(const Face& face, float lumelSize = defaultLumelSize);
-int chartLumelsT(const Face& face, float lumelSize = defaultLumelSize);
+int chartLumels(float extent, float lumelSize = defaultLumelSize);
 
 // Shelf packing of rectangles (w, h) into a width x height area, tallest first; false when they
 // do not fit, and then `placed` holds nothing of use.
 bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
                  std::vector<ChartRect>& placed);
-// The smallest square power-of-two atlas (at least minSize) that holds every face's chart at
-// the default lumel size; when even maxSize is too small, the charts' tight padding and the
+// The smallest square power-of-two atlas (at least minSize) that holds a chart of each extent
+// at the default lumel size; when even maxSize is too small, the charts' tight padding and the
 // finest lumel size (in steps of lumelSizeStep) whose charts fit a maxSize atlas.
-AtlasLayout packCharts(const std::vector<Face>& faces, int minSize = 256,
+AtlasLayout packCharts(const std::vector<Vec2>& extents, int minSize = 256,
                        int maxSize = maxAtlasSize);
 
 // Atlas coordinates in [0, 1] of the chart point p (world units from the chart's origin).

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLayout& atlas,
+MeshCharts suppliedCharts(const Model& model, const AtlasLayout& atlas,
                           const BakeContext& context) {
+    const SuppliedCharts& supplied = model.charts;
     MeshCharts charts;
     charts.width = atlas.width;
     charts.height = atlas.height;
@@ -16,17 +17,15 @@ MeshCharts suppliedCharts(const std::vector<Triangle>& triangles, const AtlasLay
     for (const ChartRect& r : atlas.charts)
         used += static_cast<double>(r.w) * r.h;
     charts.fill = used / (static_cast<double>(atlas.width) * atlas.height);
-    charts.uv.resize(triangles.size());
-    charts.chart.resize(triangles.size());
+    const std::size_t count = supplied.chart.size();
+    charts.uv.resize(count);
+    charts.chart = supplied.chart;
     constexpr std::size_t runTriangles = 16384;
-    parallelFor((triangles.size() + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
-        const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
-        for (std::size_t k = r * runTriangles; k < end; ++k) {
-            const Triangle& t = triangles[k];
-            charts.uv[k] = {atlasCoord(atlas, t.face, t.sa), atlasCoord(atlas, t.face, t.sb),
-                            atlasCoord(atlas, t.face, t.sc)};
-            charts.chart[k] = t.face;
-        }
+    parallelFor((count + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
+        const std::size_t end = std::min(count, (r + 1) * runTriangles);
+        for (std::size_t k = r * runTriangles; k < end; ++k)
+            for (int c = 0; c < 3; ++c)
+                charts.uv[k][c] = atlasCoord(atlas, supplied.chart[k], supplied.corners[k][c]);
     });
     return charts;
 }

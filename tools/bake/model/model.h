@@ -6,6 +6,7 @@
 #include "tools/bake/core/vec3.h"
 #include "tools/bake/model/falloff.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,21 @@ struct MeshLight {
     float innerCone = 0, outerCone = 0; // spot: half angles in radians
 };
 
+// Charts that a source lays out itself, one per planar piece (the standard scene's faces): each
+// triangle's chart and its corners in the chart's plane, in world units from the chart's lower
+// corner, and each chart's extent.
+struct SuppliedCharts {
+    std::vector<int> chart;                   // per triangle
+    std::vector<std::array<Vec2, 3>> corners; // per triangle
+    std::vector<Vec2> extent;                 // per chart
+};
+
 struct Model {
     std::vector<MeshTriangle> triangles; // two-sided surfaces already hold both sides
     std::vector<MeshMaterial> materials;
     std::vector<MeshLight> lights; // a file's own are used on request
     float metresPerUnit = 1 / viewerUnitsPerMetre;
+    SuppliedCharts charts; // none: the baker lays the charts out
 };
 
 // The front normal of a triangle whose corners are clockwise seen from the front, scaled by

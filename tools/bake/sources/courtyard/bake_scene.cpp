@@ -14,9 +14,9 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     const Place place = buildPlace(options.scale, context);
     t.lap("model");
     const std::vector<Triangle> triangles = triangulate(place.faces, context);
-    baked.atlas = packCharts(place.faces);
-    baked.charts = suppliedCharts(triangles, baked.atlas, context);
     baked.model = courtyardModel(place, triangles, context);
+    baked.atlas = packCharts(baked.model.charts.extent);
+    baked.charts = suppliedCharts(baked.model, baked.atlas, context);
     fillVertexRecords(baked.files, baked.model, baked.charts.uv, context);
     t.lap("charts", true);
 

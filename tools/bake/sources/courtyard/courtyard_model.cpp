@@ -13,7 +13,10 @@ Model courtyardModel(const Place& place, const std::vector<Triangle>& triangles,
         material.textureId = static_cast<int>(model.materials.size()) - 1;
     }
     model.lights = place.lights;
+    model.charts.extent = chartExtents(place.faces);
     model.triangles.resize(triangles.size());
+    model.charts.chart.resize(triangles.size());
+    model.charts.corners.resize(triangles.size());
     constexpr std::size_t runTriangles = 16384;
     parallelFor((triangles.size() + runTriangles - 1) / runTriangles, context, [&](std::size_t r) {
         const std::size_t end = std::min(triangles.size(), (r + 1) * runTriangles);
@@ -30,6 +33,8 @@ Model courtyardModel(const Place& place, const std::vector<Triangle>& triangles,
                             dot(to.p[k], face.tAxis) / face.texWorldT};
             }
             to.material = face.textureId;
+            model.charts.chart[t] = from.face;
+            model.charts.corners[t] = {from.sa, from.sb, from.sc};
         }
     });
     return model;

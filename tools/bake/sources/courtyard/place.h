@@ -2,8 +2,8 @@
 #pragma once
 
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/model/face.h"
 #include "tools/bake/model/model.h"
+#include "tools/bake/sources/courtyard/face.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/bake/core/bake_context.h"
-#include "tools/bake/model/face.h"
+#include "tools/bake/sources/courtyard/face.h"
 
 #include <vector>
 

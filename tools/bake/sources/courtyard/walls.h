@@ -1,7 +1,7 @@
 // Solid wall segments with openings, built from faces so every visible side has its own face.
 #pragma once
 
-#include "tools/bake/model/face.h"
+#include "tools/bake/sources/courtyard/face.h"
 
 #include <vector>
 

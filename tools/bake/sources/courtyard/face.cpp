@@ -1,4 +1,4 @@
-#include "tools/bake/model/face.h"
+#include "tools/bake/sources/courtyard/face.h"
 
 #include <algorithm>
 #include <limits>
@@ -99,4 +99,12 @@ Vec2 closestOnFace(const Face& face, Vec2 p, float& distance) {
         }
     distance = std::sqrt(best2);
     return best;
+}
+
+std::vector<Vec2> chartExtents(const std::vector<Face>& faces) {
+    std::vector<Vec2> extents;
+    extents.reserve(faces.size());
+    for (const Face& face : faces)
+        extents.push_back({face.width, face.height});
+    return extents;
 }

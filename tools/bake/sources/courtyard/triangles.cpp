@@ -1,4 +1,4 @@
-#include "tools/bake/model/triangles.h"
+#include "tools/bake/sources/courtyard/triangles.h"
 
 #include "tools/bake/core/parallel.h"
 

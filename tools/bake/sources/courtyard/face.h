@@ -31,3 +31,5 @@ Vec3 facePoint(const Face& face, Vec2 p);
 // Closest point of the face's polygons to p (p itself when inside), and its distance.
 Vec2 closestOnFace(const Face& face, Vec2 p, float& distance);
 float polygonArea(const Polygon2& polygon);
+// Each face's extent (width, height): the size of its chart.
+std::vector<Vec2> chartExtents(const std::vector<Face>& faces);
