@@ -19,6 +19,12 @@ inline std::uint32_t mix(std::uint32_t h) {
     return h;
 }
 
+// The seed of a lumel's sky rays (of a round of them: a lumel given more rays turns them anew).
+inline std::uint32_t lumelSeed(int lumel, int round = 0) {
+    return mix(static_cast<std::uint32_t>(lumel) * 0x9e3779b1U) ^
+           static_cast<std::uint32_t>(round) * 0x85ebca6bU;
+}
+
 // A float in [0, 1) from the hash's upper 24 bits.
 inline float unitFloat(std::uint32_t h) {
     return (h >> 8) * (1.0f / 16777216.0f);

@@ -152,11 +152,10 @@ LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts, const 
                 const MeshTriangle& t = scene.triangles[s.triangle];
                 const Vec3 point = t.p[0] + (t.p[1] - t.p[0]) * s.b1 + (t.p[2] - t.p[0]) * s.b2;
                 const Frame frame = frameAround(t.n[0]);
-                const std::uint32_t seed = mix(static_cast<std::uint32_t>(s.lumel) * 0x9e3779b1U);
                 const std::size_t firstRay = bundle.bundle.size();
-                lumels.push_back(
-                    {firstRay, addLumelRays(bundle, scene, point, frame.s, frame.t, t.n[0], seed,
-                                            settings, reaching[charts.chart[s.triangle]])});
+                lumels.push_back({firstRay, addLumelRays(bundle, scene, point, frame.s, frame.t,
+                                                         t.n[0], lumelSeed(s.lumel), settings,
+                                                         reaching[charts.chart[s.triangle]])});
             }
             rays.occluded(bundle.bundle);
             count += static_cast<long long>(bundle.bundle.size());

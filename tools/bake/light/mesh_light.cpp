@@ -389,10 +389,8 @@ RgbImage bakeMeshLightmap(const Model& scene, const MeshCharts& charts,
             const int rays = roundRays(i, round);
             if (rays == 0)
                 continue;
-            const std::uint32_t seed =
-                mix(static_cast<std::uint32_t>(baker.samples.samples[i].lumel) * 0x9e3779b1U) ^
-                static_cast<std::uint32_t>(round) * 0x85ebca6bU;
-            const HemisphereTurn turn = hemisphereTurn(seed);
+            const HemisphereTurn turn =
+                hemisphereTurn(lumelSeed(baker.samples.samples[i].lumel, round));
             const Vec3 nrm = baker.normal[i];
             const Frame frame = frameAround(nrm);
             for (int k = 0; k < rays; ++k)
