@@ -176,7 +176,7 @@ struct TwoCharts {
 
 TEST(Dilation, FillsEveryLumelOfEveryChartWithItsOwnLight) {
     TwoCharts f;
-    dilateCharts(f.texels, f.atlas);
+    dilateCharts(f.texels, f.atlas.charts);
     for (int c = 0; c < 2; ++c) {
         const ChartRect& r = f.atlas.charts[c];
         Vec3 own = c == 0 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
@@ -207,7 +207,7 @@ TEST(Dilation, BlendsNeighboursSmoothlyAndKeepsBakedValues) {
     texels.stateAt(2, 4) = lumelBaked;
     texels.at(4, 4) = {1, 1, 1};
     texels.stateAt(4, 4) = lumelBaked;
-    dilateCharts(texels, atlas);
+    dilateCharts(texels, atlas.charts);
     EXPECT_EQ(texels.at(2, 4).x, 0);
     EXPECT_EQ(texels.at(4, 4).x, 1);
     // Between the two baked lumels: the mean of both.

@@ -1,5 +1,5 @@
 // Walls, faces and triangles: closed solids, clockwise winding, sample points on the face.
-#include "tools/bake/charts/supplied_charts.h"
+#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"

@@ -1,5 +1,5 @@
 // Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
-#include "tools/bake/charts/supplied_charts.h"
+#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/triangles.h"

@@ -1,6 +1,6 @@
 // The baked place as the viewer gets it: winding, batches, files, the first view, determinism.
 #include "scene/file_names.h"
-#include "tools/bake/charts/supplied_charts.h"
+#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/sources/courtyard/bake_scene.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/preview.h"
@@ -204,15 +204,15 @@ TEST(Scene, LightmapReadsStayInsideEachChartAndItsGutterIsFilled) {
     const BakedScene& s = scene();
     const SceneFiles& f = s.files;
     for (std::size_t i = 0; i < f.vertices.size(); ++i) {
-        const ChartRect& r = s.atlas.charts[s.charts.chart[i / 3]];
-        float x = f.texCoords2[i].u * s.atlas.width, y = f.texCoords2[i].v * s.atlas.height;
+        const ChartRect& r = s.charts.rects[s.charts.chart[i / 3]];
+        float x = f.texCoords2[i].u * s.charts.width, y = f.texCoords2[i].v * s.charts.height;
         // Bilinear reads at the vertex mix only lumel centres of the chart, not its gutter.
         ASSERT_GE(x, r.x + r.padding + 0.5f - 1e-3f) << "vertex " << i;
         ASSERT_LE(x, r.x + r.w - r.padding - 0.5f + 1e-3f) << "vertex " << i;
         ASSERT_GE(y, r.y + r.padding + 0.5f - 1e-3f) << "vertex " << i;
         ASSERT_LE(y, r.y + r.h - r.padding - 0.5f + 1e-3f) << "vertex " << i;
     }
-    for (const ChartRect& r : s.atlas.charts)
+    for (const ChartRect& r : s.charts.rects)
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
                 ASSERT_NE(const_cast<LightmapTexels&>(s.texels).stateAt(x, y), lumelEmpty)

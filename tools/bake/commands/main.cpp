@@ -20,11 +20,12 @@ namespace {
 void printBench(const BakeOptions& options, int threads, const BakedScene& baked) {
     std::printf("scale %d: %zu vertices, %zu triangles, %zu charts\n", options.scale,
                 baked.files.vertices.size(), baked.model.triangles.size(),
-                baked.atlas.charts.size());
+                baked.charts.rects.size());
     std::printf("lightmap %d x %d, lumel size %g, fill %.1f%%, %d lumels baked, %d sky rays, "
                 "%zu lights\n",
-                baked.atlas.width, baked.atlas.height, baked.atlas.lumelSize, 100 * baked.atlasFill,
-                baked.bakedLumels, options.light.skyRays, baked.model.lights.size());
+                baked.charts.width, baked.charts.height, baked.charts.lumelSize,
+                100 * baked.charts.fill, baked.bakedLumels, options.light.skyRays,
+                baked.model.lights.size());
     const StageTimes& t = baked.timings;
     printStageTimes(t, threads);
     std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall\n",
@@ -65,10 +66,10 @@ int main(int argc, char** argv) {
             [&](int threads) { return bakeScene(options, BakeContext(threads)); },
             [&](const BakedScene& baked, int threads) { printBench(options, threads, baked); });
         BakedScene baked = bakeScene(options, BakeContext(line.threads));
-        if (baked.atlas.lumelSize != defaultLumelSize)
+        if (baked.charts.lumelSize != defaultLumelSize)
             std::printf("lumel size %g world units, coarser than %g, so that the lightmap fits "
                         "%d x %d\n",
-                        baked.atlas.lumelSize, defaultLumelSize, maxAtlasSize, maxAtlasSize);
+                        baked.charts.lumelSize, defaultLumelSize, maxAtlasSize, maxAtlasSize);
         if (write) {
             stage = "writing the scene folder";
             writeSceneFolder(folder, fileContents(baked.files));

@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
-void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas, const BakeContext& context) {
+void dilateCharts(LightmapTexels& texels, const std::vector<ChartRect>& charts,
+                  const BakeContext& context) {
     // Charts do not overlap and each reads only its own rectangle: any order gives the same.
-    parallelFor(atlas.charts.size(), context, [&](std::size_t chart) {
-        const ChartRect& r = atlas.charts[chart];
+    parallelFor(charts.size(), context, [&](std::size_t chart) {
+        const ChartRect& r = charts[chart];
         const auto inside = [&](int x, int y) {
             return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
         };

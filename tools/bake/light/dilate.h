@@ -9,7 +9,7 @@
 
 // Grows every chart's baked lumels over the rest of its padded rectangle, one ring per pass,
 // each new lumel the mean of its already-set neighbours; lumels of other charts are never read.
-void dilateCharts(LightmapTexels& texels, const AtlasLayout& atlas,
+void dilateCharts(LightmapTexels& texels, const std::vector<ChartRect>& charts,
                   const BakeContext& context = {});
 
 // Gives lumels outside every chart the mean light of the atlas, so the smallest mipmaps are not

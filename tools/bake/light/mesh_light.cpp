@@ -566,12 +566,7 @@ RgbImage bakeMeshLightmap(const Model& scene, const MeshCharts& charts,
                     texels.light[lumel] = (light[i] + baker.materialOf(i).emissive) * exposure;
                     texels.state[lumel] = lumelBaked;
                 }));
-    AtlasLayout atlas;
-    atlas.width = charts.width;
-    atlas.height = charts.height;
-    atlas.lumelSize = charts.lumelSize;
-    atlas.charts = charts.rects;
-    dilateCharts(texels, atlas, context);
+    dilateCharts(texels, charts.rects, context);
     stitchSeams(texels, scene.triangles, charts, context);
     fillUnused(texels, context);
     RgbImage image;

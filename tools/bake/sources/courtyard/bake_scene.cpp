@@ -1,5 +1,5 @@
 #include "tools/bake/sources/courtyard/bake_scene.h"
-#include "tools/bake/charts/supplied_charts.h"
+#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/light/dilate.h"
@@ -15,8 +15,7 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     t.lap("model");
     const std::vector<Triangle> triangles = triangulate(place.faces, context);
     baked.model = courtyardModel(place, triangles, context);
-    baked.atlas = packCharts(baked.model.charts.extent);
-    baked.charts = suppliedCharts(baked.model, baked.atlas, context);
+    baked.charts = modelCharts(baked.model, baked.model.triangles, {}, context);
     fillVertexRecords(baked.files, baked.model, baked.charts.uv, context);
     t.lap("charts", true);
 
@@ -32,7 +31,7 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
         bakeLightmap(baked.model, baked.charts, *baked.rays, options.light, context, &traced);
     t.lap("lightmap");
 
-    dilateCharts(texels, baked.atlas, context);
+    dilateCharts(texels, baked.charts.rects, context);
     fillUnused(texels, context);
     baked.files.lightmap.width = texels.width;
     baked.files.lightmap.height = texels.height;
@@ -48,11 +47,5 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
         static_cast<int>(std::count(texels.state.begin(), texels.state.end(), lumelBaked));
     baked.texels = std::move(texels);
     t.finish();
-
-    long long used = 0;
-    for (const ChartRect& r : baked.atlas.charts)
-        used += static_cast<long long>(r.w) * r.h;
-    baked.atlasFill =
-        static_cast<double>(used) / (static_cast<double>(baked.atlas.width) * baked.atlas.height);
     return baked;
 }

@@ -1,7 +1,6 @@
 // The whole bake: model the place, pack charts, bake and dilate the lightmap, make the files.
 #pragma once
 
-#include "tools/bake/charts/atlas_pack.h"
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/light_figures.h"
@@ -19,11 +18,9 @@ struct BakedScene {
     Model model;                          // the place's triangles, their materials and its lamps
     MeshCharts charts;                    // one per face of the place, in face order
     std::shared_ptr<const RayScene> rays; // the light's, kept for the preview and the icons
-    AtlasLayout atlas;
     SceneFiles files;
     LightmapTexels texels; // linear light after dilation, with each lumel's state
     int bakedLumels = 0;   // lumels sampled on a face
-    double atlasFill = 0;  // share of the atlas inside padded charts
     StageTimes timings;    // model, charts (on one thread), textures, rays, lightmap, dilation
     LightFigures light;    // the rays of the light stage
 };

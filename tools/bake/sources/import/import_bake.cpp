@@ -1,4 +1,5 @@
 #include "tools/bake/sources/import/import_bake.h"
+#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/sources/import/ground_layout.h"
 
@@ -14,7 +15,8 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
     try {
         bake.charts =
-            layoutCharts(layoutShapes(bake.model.scene, bake.model.placement), charts, context);
+            modelCharts(bake.model.scene, layoutShapes(bake.model.scene, bake.model.placement),
+                        charts, context);
     } catch (const std::runtime_error& e) {
         throw ImportError(path + ": " + e.what());
     }

@@ -1,4 +1,4 @@
-#include "tools/bake/charts/supplied_charts.h"
+#include "tools/bake/charts/model_charts.h"
 
 #include "tools/bake/core/parallel.h"
 
@@ -28,4 +28,12 @@ MeshCharts suppliedCharts(const Model& model, const AtlasLayout& atlas,
                 charts.uv[k][c] = atlasCoord(atlas, supplied.chart[k], supplied.corners[k][c]);
     });
     return charts;
+}
+
+MeshCharts modelCharts(const Model& model, const std::vector<MeshTriangle>& shapes,
+                       const ChartOptions& options, const BakeContext& context) {
+    if (model.charts.extent.empty())
+        return layoutCharts(shapes, options, context);
+    return suppliedCharts(model, packCharts(model.charts.extent, 256, options.maxAtlasSize),
+                          context);
 }
