@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -33,27 +34,55 @@ float roughLog2(float x) {
     return static_cast<float>(std::bit_cast<std::int32_t>(x)) * (1.0f / (1 << 23)) - 127;
 }
 
-// Indices 0 .. count-1 sorted by bucket (a counting sort, so each bucket keeps index order),
-// and where each of the buckets starts.
+// Indices 0 .. count-1 sorted by bucket (so that each bucket keeps index order), and where
+// each of the buckets (a power of two of them) starts. On all threads: first by groups of
+// neighbouring buckets, each block of indices counted and placed apart, then each group by its
+// buckets on a thread of its own.
 void sortByBucket(std::size_t count, std::size_t buckets,
                   const std::function<std::uint32_t(std::size_t)>& bucketOf,
                   const BakeContext& context, std::vector<std::uint32_t>& first,
                   std::vector<std::uint32_t>& order) {
+    constexpr std::size_t block = 65536;
+    const std::size_t blocks = (count + block - 1) / block;
     std::vector<std::uint32_t> bucket(count);
-    constexpr std::size_t block = 4096;
-    parallelFor((count + block - 1) / block, context, [&](std::size_t b) {
-        for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i)
+    const int bucketBits = std::countr_zero(buckets);
+    const int shift = std::max(bucketBits - 8, 0);
+    const std::size_t groups = buckets >> shift;
+    // Per block, its indices in each group, then where they go.
+    std::vector<std::uint32_t> place(blocks * groups, 0);
+    parallelFor(blocks, context, [&](std::size_t b) {
+        for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i) {
             bucket[i] = bucketOf(i);
+            ++place[b * groups + (bucket[i] >> shift)];
+        }
     });
-    first.assign(buckets + 1, 0);
-    for (std::size_t i = 0; i < count; ++i)
-        ++first[bucket[i] + 1];
-    for (std::size_t b = 0; b < buckets; ++b)
-        first[b + 1] += first[b];
+    std::vector<std::uint32_t> groupFirst(groups + 1, 0);
+    for (std::size_t g = 0, at = 0; g < groups; ++g) {
+        groupFirst[g] = static_cast<std::uint32_t>(at);
+        for (std::size_t b = 0; b < blocks; ++b)
+            at += std::exchange(place[b * groups + g], static_cast<std::uint32_t>(at));
+    }
+    groupFirst[groups] = static_cast<std::uint32_t>(count);
+    std::vector<std::uint32_t> byGroup(count);
+    parallelFor(blocks, context, [&](std::size_t b) {
+        for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i)
+            byGroup[place[b * groups + (bucket[i] >> shift)]++] = static_cast<std::uint32_t>(i);
+    });
+    first.resize(buckets + 1);
     order.resize(count);
-    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-    for (std::size_t i = 0; i < count; ++i)
-        order[next[bucket[i]]++] = static_cast<std::uint32_t>(i);
+    const std::size_t perGroup = std::size_t{1} << shift;
+    parallelFor(groups, context, [&](std::size_t g) {
+        std::vector<std::uint32_t> next(perGroup, 0);
+        for (std::uint32_t k = groupFirst[g]; k < groupFirst[g + 1]; ++k)
+            ++next[bucket[byGroup[k]] & (perGroup - 1)];
+        for (std::size_t b = 0, at = groupFirst[g]; b < perGroup; ++b) {
+            first[g * perGroup + b] = static_cast<std::uint32_t>(at);
+            at += std::exchange(next[b], static_cast<std::uint32_t>(at));
+        }
+        for (std::uint32_t k = groupFirst[g]; k < groupFirst[g + 1]; ++k)
+            order[next[bucket[byGroup[k]] & (perGroup - 1)]++] = byGroup[k];
+    });
+    first[buckets] = static_cast<std::uint32_t>(count);
 }
 
 // Four floats worked on at once.
@@ -116,10 +145,13 @@ IndirectFilter::Grid IndirectFilter::makeGrid(const std::vector<Vec3>& positions
         lattice.size(), buckets, [&](std::size_t i) { return bucketOfSample(lattice[i]); }, context,
         grid.first, order);
     grid.members.resize(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const std::uint32_t s = lattice[order[k]];
-        grid.members[k] = {positions[s], normals[s], s};
-    }
+    constexpr std::size_t block = 65536;
+    parallelFor((order.size() + block - 1) / block, context, [&](std::size_t b) {
+        for (std::size_t k = b * block; k < std::min(order.size(), (b + 1) * block); ++k) {
+            const std::uint32_t s = lattice[order[k]];
+            grid.members[k] = {positions[s], normals[s], s};
+        }
+    });
     sortByBucket(
         positions.size(), buckets,
         [&](std::size_t s) { return bucketOfSample(static_cast<std::uint32_t>(s)); }, context,
@@ -131,14 +163,23 @@ IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::ve
                                const LumelSamples& samples, const MeshCharts& charts,
                                const BakeContext& context)
     : positions_(positions), normals_(normals), samples_(samples), charts_(charts) {
+    // Each pass's lattice, picked in runs of samples on all threads and joined in order.
+    const std::size_t count = samples.samples.size();
+    constexpr std::size_t run = 65536;
+    std::vector<std::vector<std::uint32_t>> runs((count + run - 1) / run);
     std::vector<std::uint32_t> lattice;
     for (const Pass& p : gridPasses) {
+        parallelFor(runs.size(), context, [&](std::size_t r) {
+            runs[r].clear();
+            for (std::size_t i = r * run; i < std::min(count, (r + 1) * run); ++i) {
+                const int lumel = samples.samples[i].lumel;
+                if (lumel % charts.width % p.step == 0 && lumel / charts.width % p.step == 0)
+                    runs[r].push_back(static_cast<std::uint32_t>(i));
+            }
+        });
         lattice.clear();
-        for (std::uint32_t i = 0; i < samples.samples.size(); ++i) {
-            const int lumel = samples.samples[i].lumel;
-            if (lumel % charts.width % p.step == 0 && lumel / charts.width % p.step == 0)
-                lattice.push_back(i);
-        }
+        for (const std::vector<std::uint32_t>& picked : runs)
+            lattice.insert(lattice.end(), picked.begin(), picked.end());
         grids_.push_back(
             makeGrid(positions, normals, lattice, p.radius * charts.lumelSize, context));
     }
