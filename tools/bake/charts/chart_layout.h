@@ -1,4 +1,5 @@
-// Lightmap coordinates for an imported model: charts grown over the mesh, flattened, packed.
+// Lightmap coordinates for a model that brings no charts of its own: charts grown over the mesh,
+// flattened, packed.
 #pragma once
 
 #include "tools/bake/charts/atlas_pack.h"

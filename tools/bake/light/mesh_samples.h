@@ -1,4 +1,4 @@
-// Where each lumel of an imported model's lightmap is sampled on its chart's triangles.
+// Where each lumel of a model's lightmap is sampled on its chart's triangles.
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
