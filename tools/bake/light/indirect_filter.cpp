@@ -359,17 +359,26 @@ void IndirectFilter::apply(const std::vector<Vec3>& values, const std::vector<fl
 
 void IndirectFilter::fill(std::vector<Vec3>& values, const std::vector<bool>& invalid,
                           const BakeContext& context) const {
+    // The samples to fill, found in runs on all threads and joined in order.
+    constexpr std::size_t run = 65536;
+    std::vector<std::vector<std::uint32_t>> runs((invalid.size() + run - 1) / run);
+    parallelFor(runs.size(), context, [&](std::size_t r) {
+        for (std::size_t i = r * run; i < std::min(invalid.size(), (r + 1) * run); ++i)
+            if (invalid[i])
+                runs[r].push_back(static_cast<std::uint32_t>(i));
+    });
     std::vector<std::uint32_t> filled;
-    for (std::uint32_t i = 0; i < invalid.size(); ++i)
-        if (invalid[i])
-            filled.push_back(i);
+    for (const std::vector<std::uint32_t>& found : runs)
+        filled.insert(filled.end(), found.begin(), found.end());
     if (filled.empty())
         return;
     // Light and reach weigh nothing here (no reach is given, all light counts as alike).
     const Grid& grid = grids_[fillPass];
     std::vector<Value> members(grid.members.size());
-    for (std::size_t k = 0; k < members.size(); ++k)
-        members[k] = {values[grid.members[k].sample], 0, 0};
+    parallelFor((members.size() + run - 1) / run, context, [&](std::size_t r) {
+        for (std::size_t k = r * run; k < std::min(members.size(), (r + 1) * run); ++k)
+            members[k] = {values[grid.members[k].sample], 0, 0};
+    });
     // Only valid samples are read, so the filled ones may be written in place.
     constexpr std::size_t block = 256;
     parallelFor((filled.size() + block - 1) / block, context, [&](std::size_t b) {
