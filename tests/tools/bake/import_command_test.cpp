@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <set>
 #include <sys/wait.h>
 
@@ -232,31 +231,48 @@ TEST(ImportCommand, OptionsAreChecked) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
+// Whether `text` begins with the whole of `format` (as scanf reads it), its values read into
+// the pointers given.
+template <typename... T> bool reads(const std::string& text, const char* format, T*... values) {
+    int end = -1;
+    const std::string whole = std::string(format) + "%n";
+    std::sscanf(text.c_str(), whole.c_str(), values..., &end);
+    return end >= 0;
+}
+
 // --bench tells the stages' times, the rays of the light stage and the memory the bake took.
 TEST(ImportCommand, BenchTellsRaysAndPeakMemory) {
     ScratchFolder dir;
     writeText(dir.file("box.obj"), objBoxes({{{0, 0, 0}, {1, 1, 1}}}, ""));
     const BakeRun run = bake("--import " + quoted(dir.file("box.obj")) + " --bench --sky-rays 8");
     ASSERT_EQ(run.status, 0) << run.output;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        run.output, m, std::regex(R"(\nrays: (\d+) in ([0-9.]+) s, ([0-9.]+) Mrays/s\n)")))
+    // The output from the line that starts with `start` on.
+    const auto line = [&](const std::string& start) {
+        const std::size_t at = run.output.find("\n" + start);
+        return at == std::string::npos ? std::string() : run.output.substr(at + 1);
+    };
+    long long rays = 0;
+    double seconds = 0, rate = 0;
+    ASSERT_TRUE(reads(line("rays: "), "rays: %lld in %lf s, %lf Mrays/s\n", &rays, &seconds, &rate))
         << run.output;
-    const double rays = std::stod(m[1]), seconds = std::stod(m[2]), rate = std::stod(m[3]);
     EXPECT_GT(rays, 8 * 1000) << "eight sky rays from each of many lumels";
     // The seconds are told to a thousandth.
     EXPECT_NEAR(rate, rays / seconds / 1e6, rate * (0.0006 / seconds + 0.01) + 0.1);
-    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(sky [0-9.]+ M rays [0-9.]+ s)")))
+    const std::string stages = line("light stages:");
+    double skyRays = 0, skySeconds = 0;
+    EXPECT_TRUE(
+        stages.find(" sky ") != std::string::npos &&
+        reads(stages.substr(stages.find(" sky ")), " sky %lf M rays %lf s", &skyRays, &skySeconds))
         << run.output;
-    EXPECT_TRUE(std::regex_search(
-        run.output,
-        std::regex(
-            R"(\nimport and textures [0-9.]+ s, layout [0-9.]+ s, light [0-9.]+ s, )"
-            R"(files [0-9.]+ s, total [0-9.]+ s\n[0-9.]+% of the wall time on one thread\n)")))
+    double times[5] = {}, serial = 0;
+    EXPECT_TRUE(reads(line("import and textures"),
+                      "import and textures %lf s, layout %lf s, light %lf s, files %lf s, total "
+                      "%lf s\n%lf%% of the wall time on one thread\n",
+                      &times[0], &times[1], &times[2], &times[3], &times[4], &serial))
         << run.output;
-    ASSERT_TRUE(std::regex_search(run.output, m, std::regex(R"(peak memory (\d+) MB)")))
-        << run.output;
-    EXPECT_GT(std::stoi(m[1]), 1);
+    int memory = 0;
+    ASSERT_TRUE(reads(line("peak memory"), "peak memory %d MB", &memory)) << run.output;
+    EXPECT_GT(memory, 1);
 }
 
 // Real files that nobody here made, of several formats, when Debian's test models are there.
