@@ -128,11 +128,11 @@ TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
     const std::vector<Triangle> triangles = triangulate(scene.faces);
     const Model model = courtyardModel(scene, triangles);
     const LightGrid grid(model.lights, model.metresPerUnit);
-    const Vec3 lo{-200, 0, -200}, hi{200, 0, 200}; // the ground
-    EXPECT_EQ(lightsReaching(model, grid, lo, hi, 0.5f), (std::vector<int>{0, 2, 3}));
+    const Box ground{{-200, 0, -200}, {200, 0, 200}};
+    EXPECT_EQ(lightsReaching(model, grid, ground, 0.5f), (std::vector<int>{0, 2, 3}));
     RayScene rays(model.triangles);
     const BakeSettings settings = settingsOf(4);
-    std::vector<int> reaching = lightsReaching(model, grid, lo, hi, settings.normalOffset);
+    std::vector<int> reaching = lightsReaching(model, grid, ground, settings.normalOffset);
     for (Vec3 p : {Vec3{-30, 0, 0}, Vec3{40, 0, 0}, Vec3{199, 0, 199}, Vec3{-199, 0, 199},
                    Vec3{0, 0, 199}}) {
         Vec3 all = lightAt(model, rays, p, sAxis, tAxis, up, 3, settings);

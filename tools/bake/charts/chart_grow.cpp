@@ -61,13 +61,9 @@ Mesh buildMesh(const std::vector<MeshTriangle>& triangles) {
     mesh.normal.resize(n);
     mesh.area.resize(n);
     mesh.corner.resize(n);
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const MeshTriangle& tri : triangles)
-        for (const Vec3& p : tri.p) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
-    const float diagonal = std::max(length(hi - lo), 1e-20f);
+    const Box box = boundingBox(triangles);
+    const Vec3 lo = box.lo;
+    const float diagonal = std::max(length(box.size()), 1e-20f);
     // Corners closer than this are one vertex: the mesh's own seams are closed.
     const double weld = diagonal * 1e-6;
     std::unordered_map<CellKey, int, CellHash> ids;

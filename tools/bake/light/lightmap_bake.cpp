@@ -79,10 +79,11 @@ Vec3 lightAt(const Model& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, V
     return lightAt(scene, rays, point, sAxis, tAxis, normal, seed, settings, all);
 }
 
-std::vector<int> lightsReaching(const Model& scene, const LightGrid& grid, Vec3 lo, Vec3 hi,
+std::vector<int> lightsReaching(const Model& scene, const LightGrid& grid, const Box& box,
                                 float offset) {
     // A margin for rounding: a light kept in vain costs a distance, one lost would cost light.
     const float margin = offset + 1;
+    const Vec3 lo = box.lo, hi = box.hi;
     std::vector<int> reaching;
     grid.candidates(lo - Vec3{margin, margin, margin}, hi + Vec3{margin, margin, margin}, reaching);
     std::erase_if(reaching, [&](int k) {
@@ -121,13 +122,11 @@ LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts, const 
     parallelFor((members.size() + runCharts - 1) / runCharts, context, [&](std::size_t r) {
         for (std::size_t c = r * runCharts; c < std::min(members.size(), (r + 1) * runCharts);
              ++c) {
-            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+            Box box;
             for (int t : members[c])
-                for (const Vec3& p : scene.triangles[t].p) {
-                    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-                }
-            reaching[c] = lightsReaching(scene, grid, lo, hi, settings.normalOffset);
+                for (const Vec3& p : scene.triangles[t].p)
+                    box.add(p);
+            reaching[c] = lightsReaching(scene, grid, box, settings.normalOffset);
         }
     });
 

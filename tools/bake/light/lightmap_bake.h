@@ -30,8 +30,8 @@ Vec3 lightAt(const Model& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, V
              Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
 
 // The indices of the lights, in scene order, whose range reaches some point within `offset`
-// of the box from lo to hi: no other light adds to a lumel in it. grid: the scene's lights.
-std::vector<int> lightsReaching(const Model& scene, const LightGrid& grid, Vec3 lo, Vec3 hi,
+// of the box: no other light adds to a lumel in it. grid: the scene's lights.
+std::vector<int> lightsReaching(const Model& scene, const LightGrid& grid, const Box& box,
                                 float offset);
 
 // Bakes every lumel whose square a triangle of its chart covers from the scene's lamps and the

@@ -289,13 +289,8 @@ RgbImage bakeMeshLightmap(const Model& scene, const MeshCharts& charts,
     timed("samples", [&] { baker.samples = sampleLumels(charts, context); });
     const std::size_t count = baker.samples.samples.size();
 
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const MeshTriangle& t : scene.triangles)
-        for (const Vec3& p : t.p) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
-    baker.offset = std::max(0.02f * charts.lumelSize, 1e-5f * length(hi - lo));
+    baker.offset =
+        std::max(0.02f * charts.lumelSize, 1e-5f * length(boundingBox(scene.triangles).size()));
     const float azimuth = options.sunAzimuth * pi / 180,
                 elevation = options.sunElevation * pi / 180;
     baker.toSun = {std::cos(elevation) * std::cos(azimuth), std::sin(elevation),

@@ -19,15 +19,13 @@ float reachUnits(const MeshLight& light, float metresPerUnit) {
 
 LightGrid::LightGrid(const std::vector<MeshLight>& lights, float metresPerUnit) {
     std::vector<float> reach;
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    Box spread;
     for (const MeshLight& light : lights) {
         const float r = reachUnits(light, metresPerUnit);
         if (!std::isfinite(r))
             continue;
         reach.push_back(r);
-        const Vec3 p = light.position;
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        spread.add(light.position);
     }
     if (reach.empty()) {
         for (std::size_t k = 0; k < lights.size(); ++k)
@@ -36,12 +34,12 @@ LightGrid::LightGrid(const std::vector<MeshLight>& lights, float metresPerUnit) 
     }
     // Cells about as wide as a typical light's reach, and not too many of them.
     std::nth_element(reach.begin(), reach.begin() + reach.size() / 2, reach.end());
-    const float spread = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-    cell_ = std::max({2 * reach[reach.size() / 2], spread / mostCells, 1.0f});
+    const Vec3 size = spread.size();
+    cell_ = std::max(
+        {2 * reach[reach.size() / 2], std::max({size.x, size.y, size.z}) / mostCells, 1.0f});
 
     std::vector<int> listed;
-    lo = {1e30f, 1e30f, 1e30f};
-    hi = {-1e30f, -1e30f, -1e30f};
+    Box reached;
     for (std::size_t k = 0; k < lights.size(); ++k) {
         const float r = reachUnits(lights[k], metresPerUnit);
         if (!(2 * r <= wideCells * cell_)) {
@@ -50,14 +48,14 @@ LightGrid::LightGrid(const std::vector<MeshLight>& lights, float metresPerUnit) 
         }
         listed.push_back(static_cast<int>(k));
         const Vec3 p = lights[k].position;
-        lo = {std::min(lo.x, p.x - r), std::min(lo.y, p.y - r), std::min(lo.z, p.z - r)};
-        hi = {std::max(hi.x, p.x + r), std::max(hi.y, p.y + r), std::max(hi.z, p.z + r)};
+        reached.add(p - Vec3{r, r, r});
+        reached.add(p + Vec3{r, r, r});
     }
     if (listed.empty())
         return;
-    origin_ = lo;
+    origin_ = reached.lo;
     for (int a = 0; a < 3; ++a)
-        dims_[a] = static_cast<int>((component(hi, a) - component(lo, a)) / cell_) + 1;
+        dims_[a] = static_cast<int>(component(reached.size(), a) / cell_) + 1;
 
     // Each light in every cell its reach overlaps: counted, then placed in light order.
     const std::size_t cells = static_cast<std::size_t>(dims_[0]) * dims_[1] * dims_[2];

@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+void Box::add(Vec3 p) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+Box boundingBox(const std::vector<MeshTriangle>& triangles) {
+    Box box;
+    for (const MeshTriangle& t : triangles)
+        for (const Vec3& p : t.p)
+            box.add(p);
+    return box;
+}
+
 Vec3 frontNormal(const MeshTriangle& triangle) {
     return cross(triangle.p[2] - triangle.p[0], triangle.p[1] - triangle.p[0]);
 }

@@ -56,6 +56,16 @@ struct Model {
     SuppliedCharts charts; // none: the baker lays the charts out
 };
 
+// The box from lo to hi; empty (lo above hi) until a point is added.
+struct Box {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    void add(Vec3 p);
+    Vec3 size() const { return hi - lo; }
+};
+
+// The box round the triangles' corners.
+Box boundingBox(const std::vector<MeshTriangle>& triangles);
+
 // The front normal of a triangle whose corners are clockwise seen from the front, scaled by
 // twice its area.
 Vec3 frontNormal(const MeshTriangle& triangle);

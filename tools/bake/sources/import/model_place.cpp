@@ -99,19 +99,6 @@ void addGround(ModelGeometry& geometry, Placement& placement) {
 
 } // namespace
 
-void Box::add(Vec3 p) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-}
-
-Box boundingBox(const std::vector<MeshTriangle>& triangles) {
-    Box box;
-    for (const MeshTriangle& t : triangles)
-        for (const Vec3& p : t.p)
-            box.add(p);
-    return box;
-}
-
 bool framedFromStart(const Box& box) {
     for (float x : {box.lo.x, box.hi.x})
         for (float y : {box.lo.y, box.hi.y})

@@ -21,12 +21,6 @@ struct PlaceOptions {
     std::optional<LengthUnit> unit; // the unit of the file's numbers, over the one it declares
 };
 
-struct Box {
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    void add(Vec3 p);
-    Vec3 size() const { return hi - lo; }
-};
-
 // The body of the model (all but its own ground) as read and as shown, and the ground.
 struct Placement {
     Vec3 readMetres, shownMetres;
@@ -36,8 +30,6 @@ struct Placement {
     // the ground is lit evenly; the file's own ground is split at its edges.
     Box nearGround;
 };
-
-Box boundingBox(const std::vector<MeshTriangle>& triangles);
 
 // Scales geometry.scene (metres) to viewer units, stands its body on y = 0 centred on z = 0 at
 // the distance that frames it from the start position, and adds the ground plane reaching the
