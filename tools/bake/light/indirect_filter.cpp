@@ -85,6 +85,24 @@ void sortByBucket(std::size_t count, std::size_t buckets,
     first[buckets] = static_cast<std::uint32_t>(count);
 }
 
+// The indices i in [0, count) for which keep(i), in order: picked in runs on all threads, then
+// joined.
+template <typename Keep>
+std::vector<std::uint32_t> indicesWhere(std::size_t count, const Keep& keep,
+                                        const BakeContext& context) {
+    constexpr std::size_t run = 65536;
+    std::vector<std::vector<std::uint32_t>> runs((count + run - 1) / run);
+    parallelFor(runs.size(), context, [&](std::size_t r) {
+        for (std::size_t i = r * run; i < std::min(count, (r + 1) * run); ++i)
+            if (keep(i))
+                runs[r].push_back(static_cast<std::uint32_t>(i));
+    });
+    std::vector<std::uint32_t> kept;
+    for (const std::vector<std::uint32_t>& picked : runs)
+        kept.insert(kept.end(), picked.begin(), picked.end());
+    return kept;
+}
+
 // Four floats worked on at once.
 constexpr std::size_t lanes = 4;
 typedef float Lanes __attribute__((vector_size(16)));
@@ -163,23 +181,14 @@ IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::ve
                                const LumelSamples& samples, const MeshCharts& charts,
                                const BakeContext& context)
     : positions_(positions), normals_(normals), samples_(samples), charts_(charts) {
-    // Each pass's lattice, picked in runs of samples on all threads and joined in order.
-    const std::size_t count = samples.samples.size();
-    constexpr std::size_t run = 65536;
-    std::vector<std::vector<std::uint32_t>> runs((count + run - 1) / run);
-    std::vector<std::uint32_t> lattice;
     for (const Pass& p : gridPasses) {
-        parallelFor(runs.size(), context, [&](std::size_t r) {
-            runs[r].clear();
-            for (std::size_t i = r * run; i < std::min(count, (r + 1) * run); ++i) {
+        const std::vector<std::uint32_t> lattice = indicesWhere(
+            samples.samples.size(),
+            [&](std::size_t i) {
                 const int lumel = samples.samples[i].lumel;
-                if (lumel % charts.width % p.step == 0 && lumel / charts.width % p.step == 0)
-                    runs[r].push_back(static_cast<std::uint32_t>(i));
-            }
-        });
-        lattice.clear();
-        for (const std::vector<std::uint32_t>& picked : runs)
-            lattice.insert(lattice.end(), picked.begin(), picked.end());
+                return lumel % charts.width % p.step == 0 && lumel / charts.width % p.step == 0;
+            },
+            context);
         grids_.push_back(
             makeGrid(positions, normals, lattice, p.radius * charts.lumelSize, context));
     }
@@ -359,22 +368,14 @@ void IndirectFilter::apply(const std::vector<Vec3>& values, const std::vector<fl
 
 void IndirectFilter::fill(std::vector<Vec3>& values, const std::vector<bool>& invalid,
                           const BakeContext& context) const {
-    // The samples to fill, found in runs on all threads and joined in order.
-    constexpr std::size_t run = 65536;
-    std::vector<std::vector<std::uint32_t>> runs((invalid.size() + run - 1) / run);
-    parallelFor(runs.size(), context, [&](std::size_t r) {
-        for (std::size_t i = r * run; i < std::min(invalid.size(), (r + 1) * run); ++i)
-            if (invalid[i])
-                runs[r].push_back(static_cast<std::uint32_t>(i));
-    });
-    std::vector<std::uint32_t> filled;
-    for (const std::vector<std::uint32_t>& found : runs)
-        filled.insert(filled.end(), found.begin(), found.end());
+    const std::vector<std::uint32_t> filled = indicesWhere(
+        invalid.size(), [&](std::size_t i) { return invalid[i]; }, context);
     if (filled.empty())
         return;
     // Light and reach weigh nothing here (no reach is given, all light counts as alike).
     const Grid& grid = grids_[fillPass];
     std::vector<Value> members(grid.members.size());
+    constexpr std::size_t run = 65536;
     parallelFor((members.size() + run - 1) / run, context, [&](std::size_t r) {
         for (std::size_t k = r * run; k < std::min(members.size(), (r + 1) * run); ++k)
             members[k] = {values[grid.members[k].sample], 0, 0};
