@@ -24,10 +24,11 @@ std::vector<std::string> words(const std::string& text) {
 
 TEST(CommandLine, EachOptionSetsItsField) {
     const CommandLine standard =
-        parseCommandLine(words("--scale 3 --sky-rays 8 --threads 2 --out d --compare "
+        parseCommandLine(words("--scale 3 --sky-rays 8 --bounces 1 --threads 2 --out d --compare "
                                "--preview p.tga --icons i"));
     EXPECT_EQ(standard.standard.scale, 3);
-    EXPECT_EQ(standard.standard.light.skyRays, 8);
+    EXPECT_EQ(standard.standard.skyRays, 8);
+    EXPECT_EQ(standard.standard.bounces, 1);
     EXPECT_EQ(standard.threads, 2);
     EXPECT_EQ(standard.out, "d");
     EXPECT_TRUE(standard.outGiven && standard.bench && standard.compare);
@@ -98,6 +99,7 @@ TEST(CommandLine, HelpListsEveryOptionWithTheRecordsDefaults) {
                                "--threads N",
                                "--bench",
                                "--compare",
+                               "--bounces N",
                                "--preview FILE",
                                "--icons DIR",
                                "--help",
@@ -108,7 +110,6 @@ TEST(CommandLine, HelpListsEveryOptionWithTheRecordsDefaults) {
                                "--up x|-x|y|-y|z|-z",
                                "--no-ground",
                                "--sun AZ,EL",
-                               "--bounces N",
                                "--file-lights",
                                "--lumel SIZE",
                                "--lightmap-scale 1|2|4"})
@@ -122,8 +123,9 @@ TEST(CommandLine, HelpListsEveryOptionWithTheRecordsDefaults) {
     const CommandLine defaults;
     for (const std::string& shown :
          {"(default " + std::to_string(defaults.standard.scale) + ")",
-          "(default " + std::to_string(defaults.standard.light.skyRays) + ")",
-          "(default " + std::to_string(defaults.import.options.light.bounces) + ")",
+          "(default " + std::to_string(defaults.standard.skyRays) + ")",
+          "(default " + std::to_string(defaults.import.options.light.bounces) + " with --import, " +
+              std::to_string(defaults.standard.bounces) + " for the standard scene)",
           std::string("(default 225,45: over the left shoulder of the start view)"),
           "(default " + std::to_string(defaults.import.options.lightmapScale) + ")",
           std::string("(default one per processor)")})

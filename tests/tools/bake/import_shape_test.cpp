@@ -302,7 +302,7 @@ TEST(Progress, BouncesAreCounted) {
     BakeLog log(nullptr, false);
     ImportBakeOptions options;
     const PreparedModel m = prepareModel(dir.file("box.obj"), options.import, log);
-    MeshLightOptions light;
+    LightOptions light;
     light.skyRays = 4;
     light.bounces = 2;
     std::vector<std::string> stages;
@@ -311,7 +311,7 @@ TEST(Progress, BouncesAreCounted) {
         if (stages.empty() || stages.back() != stage)
             stages.push_back(stage);
     };
-    bakeMeshLightmap(m.scene, layoutCharts(layoutShapes(m.scene, m.placement), {}), light, context);
+    bakeLightmap(m.scene, layoutCharts(layoutShapes(m.scene, m.placement), {}), light, context);
     for (const char* pass : {"bounce 1 of 2", "bounce 2 of 2"})
         EXPECT_NE(std::find(stages.begin(), stages.end(), pass), stages.end()) << pass;
     EXPECT_EQ(std::find(stages.begin(), stages.end(), std::string("bounce")), stages.end());

@@ -6,7 +6,9 @@
 // bake runs on all threads.
 #include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/core/timing.h"
-#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/image/image.h"
+#include "tools/bake/light/dilate.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ struct Bake {
 // The best time of `runs` bakes.
 Bake bake(const Model& scene, const MeshCharts& charts, int skyRays, int threads, int runs = 3,
           bool filter = true) {
-    MeshLightOptions options;
+    LightOptions options;
     options.filter = filter;
     const BakeContext context(threads);
     if (skyRays > 0)
@@ -34,7 +36,8 @@ Bake bake(const Model& scene, const MeshCharts& charts, int skyRays, int threads
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         LightFigures figures;
-        out.image = bakeMeshLightmap(scene, charts, options, context, &figures);
+        const LightmapTexels texels = bakeLightmap(scene, charts, options, context, &figures);
+        out.image = {texels.width, texels.height, encodeLightmap(texels, context)};
         if (const double seconds = secondsSince(start); seconds < out.seconds) {
             out.seconds = seconds;
             out.figures = std::move(figures);

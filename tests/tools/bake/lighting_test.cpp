@@ -1,6 +1,9 @@
-// Lumel light: shadows behind walls, inverse-square falloff with a range, sky light.
+// The standard scene's light: shadows behind walls, inverse-square falloff with a range, sky
+// light, and only the lamps that reach a face asked.
 #include "tools/bake/charts/model_charts.h"
 #include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/model/light_grid.h"
+#include "tools/bake/sources/courtyard/bake_scene.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/triangles.h"
 #include "tools/bake/sources/courtyard/walls.h"
@@ -8,12 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 namespace {
 
-const Vec3 sAxis{0, 0, 1}, tAxis{1, 0, 0}, up{0, 1, 0}; // the ground's frame
+const Vec3 sAxis{0, 0, 1}, tAxis{1, 0, 0}; // the ground's frame
 
 // Ground 400 x 400 around the origin; a wall across x = 0 when `wall` is set.
 Place fixture(bool wall) {
@@ -31,55 +35,85 @@ Place fixture(bool wall) {
 // The lamps alone, unless a sky is given.
 const Sky black{{0, 0, 0}, {0, 0, 0}};
 
-BakeSettings settingsOf(int skyRays, Sky sky = black) {
-    BakeSettings settings;
-    settings.skyRays = skyRays;
-    settings.sky = sky;
-    return settings;
+// A place baked as the standard scene is.
+struct Lit {
+    AtlasLayout atlas;
+    LightmapTexels texels;
+
+    // The ground's lumel at (x, 0, z): its light, and where its centre lies.
+    struct Lumel {
+        Vec3 light, centre;
+    };
+    Lumel ground(float x, float z) const {
+        const Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
+        const int i = static_cast<int>(a.s * atlas.width), j = static_cast<int>(a.t * atlas.height);
+        EXPECT_EQ(texels.state[static_cast<std::size_t>(j) * texels.width + i], lumelBaked);
+        // The chart's map is affine: back from the lumel's centre to the ground.
+        const Vec2 o = atlasCoord(atlas, 0, {0, 0}), ds = atlasCoord(atlas, 0, {1, 0}),
+                   dt = atlasCoord(atlas, 0, {0, 1});
+        const float s = ((i + 0.5f) / atlas.width - o.s) / (ds.s - o.s),
+                    t = ((j + 0.5f) / atlas.height - o.t) / (dt.t - o.t);
+        return {texels.light[static_cast<std::size_t>(j) * texels.width + i],
+                {t - 200, 0, s - 200}};
+    }
+};
+
+Lit bake(const Place& place, int skyRays = 1, Sky sky = black, int bounces = 0) {
+    const Model model = courtyardModel(place, triangulate(place.faces));
+    Lit lit;
+    lit.atlas = packCharts(model.charts.extent);
+    BakeOptions options;
+    options.skyRays = skyRays;
+    options.bounces = bounces;
+    LightOptions light = courtyardLight(options);
+    light.sky = sky;
+    if (bounces == 0)
+        light.blockedSky = sky.ground;
+    lit.texels = bakeLightmap(model, suppliedCharts(model, lit.atlas), light);
+    return lit;
 }
 
 float lightOnGround(const Place& place, Vec3 p, int skyRays = 1, Sky sky = black) {
-    const Model model = courtyardModel(place, triangulate(place.faces));
-    RayScene rays(model.triangles);
-    return lightAt(model, rays, p, sAxis, tAxis, up, 7, settingsOf(skyRays, sky)).x;
+    return bake(place, skyRays, sky).ground(p.x, p.z).light.x;
 }
 
 } // namespace
 
 TEST(Lighting, AWallBetweenLightAndLumelLeavesTheFarSideInShadow) {
-    Place open = fixture(false), walled = fixture(true);
-    const Vec3 nearSide{-30, 0, 0}, farSide{40, 0, 0};
-    float litFar = lightOnGround(open, farSide);
-    float shadowFar = lightOnGround(walled, farSide);
+    const Lit open = bake(fixture(false)), walled = bake(fixture(true));
+    auto light = [](const Lit& lit, float x, float z) { return lit.ground(x, z).light.x; };
+    const float litFar = light(open, 40, 0);
     EXPECT_GT(litFar, 0.1f);
-    EXPECT_LT(shadowFar, 0.1f * litFar);
-    // The light's own side of the wall keeps its light.
-    EXPECT_NEAR(lightOnGround(walled, nearSide), lightOnGround(open, nearSide), 1e-6f);
-    // Past the wall's end the light comes round again.
-    EXPECT_NEAR(lightOnGround(walled, {40, 0, 190}), lightOnGround(open, {40, 0, 190}), 1e-6f);
+    EXPECT_LT(light(walled, 40, 0), 0.1f * litFar);
+    // The light's own side of the wall keeps its light, and past the wall's end the light
+    // comes round again (the two bakes' lumels lie a little apart).
+    for (const auto& [x, z] : {std::pair{-30.0f, 0.0f}, std::pair{40.0f, 190.0f}})
+        EXPECT_NEAR(light(walled, x, z), light(open, x, z), 0.03f * light(open, x, z)) << x;
 }
 
 TEST(Lighting, FallsOffWithDistanceAndEndsAtTheRange) {
-    Place scene = fixture(false);
-    scene.lights[0] = lamp({0, 10, 0}, {1, 1, 1}, 3600, 150);
+    Place place = fixture(false);
+    place.lights[0] = lamp({0, 10, 0}, {1, 1, 1}, 3600, 150);
+    const Lit lit = bake(place);
     float previous = 1e30f;
     for (float x : {0.0f, 10.0f, 20.0f, 40.0f, 80.0f, 120.0f}) {
-        float v = lightOnGround(scene, {x, 0, 0});
+        const float v = lit.ground(x, 0).light.x;
         EXPECT_LT(v, previous) << x;
         previous = v;
     }
-    // Directly below: intensity / distance^2 (the sample sits slightly above the ground).
-    float below = lightOnGround(scene, {0, 0, 0});
-    float d = 10 - BakeSettings{}.normalOffset;
-    EXPECT_NEAR(below, 3600 / (d * d), 0.02f * 3600 / (d * d));
-    EXPECT_EQ(lightOnGround(scene, {149.9f, 0, 0}), 0);
-    EXPECT_EQ(lightOnGround(scene, {160, 0, 0}), 0);
+    // Below the lamp: intensity / distance^2 at the lumel's centre (which sits a little above
+    // the ground, hence the margin).
+    const Lit::Lumel below = lit.ground(0, 0);
+    const float d2 = 100 + below.centre.x * below.centre.x + below.centre.z * below.centre.z;
+    EXPECT_NEAR(below.light.x, 3600 / d2, 0.02f * 3600 / d2);
+    EXPECT_EQ(lit.ground(152, 0).light.x, 0);
+    EXPECT_EQ(lit.ground(160, 0).light.x, 0);
 }
 
 TEST(Lighting, LightFromBehindTheSurfaceDoesNotCount) {
-    Place scene = fixture(false);
-    scene.lights[0].position = {0, -20, 0};
-    EXPECT_EQ(lightOnGround(scene, {0, 0, 0}), 0);
+    Place place = fixture(false);
+    place.lights[0].position = {0, -20, 0};
+    EXPECT_EQ(lightOnGround(place, {0, 0, 0}), 0);
 }
 
 TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
@@ -87,58 +121,46 @@ TEST(Lighting, SkyLightIsDimmedNextToAWallButNeverBlack) {
     for (Place* s : {&open, &walled})
         s->lights.clear();
     const Sky sky{{1, 1, 1}, {0.1f, 0.1f, 0.1f}};
-    float free = lightOnGround(open, {20, 0, 0}, 64, sky);
-    float corner = lightOnGround(walled, {6, 0, 0}, 64, sky);
+    const float free = lightOnGround(open, {20, 0, 0}, 64, sky);
+    const float corner = lightOnGround(walled, {6, 0, 0}, 64, sky);
     EXPECT_GT(free, 0.5f);
     EXPECT_LT(corner, 0.8f * free);
     EXPECT_GT(corner, 0.1f);
 }
 
-TEST(Lighting, BakedLumelsBehindAWallAreDarkerThanInFrontOfIt) {
-    Place scene = fixture(true);
-    const Model model = courtyardModel(scene, triangulate(scene.faces));
-    AtlasLayout atlas = packCharts(model.charts.extent);
-    RayScene rays(model.triangles);
-    LightmapTexels texels = bakeLightmap(model, suppliedCharts(model, atlas), rays,
-                                         settingsOf(16, {{0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f}}));
-    // The ground is face 0; its chart's s runs along +z and t along +x from (-200, 0, -200).
-    auto lumel = [&](float x, float z) {
-        Vec2 a = atlasCoord(atlas, 0, {z + 200, x + 200});
-        int i = static_cast<int>(a.s * atlas.width), j = static_cast<int>(a.t * atlas.height);
-        EXPECT_EQ(texels.stateAt(i, j), lumelBaked);
-        return texels.at(i, j).x;
-    };
-    float lit = lumel(-30, 0), shadowed = lumel(40, 0);
-    EXPECT_LT(shadowed, 0.5f * lit);
-    EXPECT_GT(shadowed, 0.0f); // sky light still reaches it
-    // Lumels off every face are left for dilation.
-    int empty = 0;
-    for (std::uint8_t s : texels.state)
-        empty += s == lumelEmpty;
-    EXPECT_GT(empty, 0);
+TEST(Lighting, BouncesThrowTheLitWallsLightOnTheGroundBeforeIt) {
+    // Before the wall the ground gets the lamp's light again from the wall's lit face; behind
+    // it, all that its rays meet is the wall's unlit back: nothing, bounces or not.
+    const Place walled = fixture(true);
+    const Lit direct = bake(walled, 32), bounced = bake(walled, 32, black, 1);
+    const float before = direct.ground(-10, 0).light.x;
+    EXPECT_GT(bounced.ground(-10, 0).light.x, 1.02f * before);
+    EXPECT_LT(bounced.ground(-10, 0).light.x, 2 * before);
+    EXPECT_EQ(direct.ground(40, 0).light.x, 0);
+    EXPECT_EQ(bounced.ground(40, 0).light.x, 0);
 }
 
 TEST(Lighting, OnlyLightsThatCanReachAFaceAreAskedAndTheResultIsTheSame) {
-    Place scene = fixture(true);
+    Place place = fixture(true);
     // Ground from -200 to 200: a light above it, one whose range ends short of it (past the
     // margin for rounding), one just reaching a corner, one far above with a long range.
-    scene.lights = {
+    place.lights = {
         lamp({0, 40, 0}, {1, 0.5f, 0.2f}, 3600, 300), lamp({0, 0, 420}, {1, 1, 1}, 3600, 218),
         lamp({210, 5, 210}, {1, 1, 1}, 3600, 20), lamp({0, 2000, 0}, {0.2f, 0.4f, 1}, 4e6f, 5000)};
-    const std::vector<Triangle> triangles = triangulate(scene.faces);
-    const Model model = courtyardModel(scene, triangles);
+    const Model model = courtyardModel(place, triangulate(place.faces));
     const LightGrid grid(model.lights, model.metresPerUnit);
     const Box ground{{-200, 0, -200}, {200, 0, 200}};
     EXPECT_EQ(lightsReaching(model, grid, ground, 0.5f), (std::vector<int>{0, 2, 3}));
-    RayScene rays(model.triangles);
-    const BakeSettings settings = settingsOf(4);
-    std::vector<int> reaching = lightsReaching(model, grid, ground, settings.normalOffset);
-    for (Vec3 p : {Vec3{-30, 0, 0}, Vec3{40, 0, 0}, Vec3{199, 0, 199}, Vec3{-199, 0, 199},
-                   Vec3{0, 0, 199}}) {
-        Vec3 all = lightAt(model, rays, p, sAxis, tAxis, up, 3, settings);
-        Vec3 some = lightAt(model, rays, p, sAxis, tAxis, up, 3, settings, reaching);
-        EXPECT_EQ(std::memcmp(&all, &some, sizeof(Vec3)), 0) << p.x << "," << p.z;
-    }
+    // Left out, the light that reaches no face changes no byte; the one reaching a corner does.
+    Place without = place;
+    without.lights.erase(without.lights.begin() + 1);
+    const Lit all = bake(place, 4), some = bake(without, 4);
+    ASSERT_EQ(all.texels.light.size(), some.texels.light.size());
+    EXPECT_EQ(std::memcmp(all.texels.light.data(), some.texels.light.data(),
+                          all.texels.light.size() * sizeof(Vec3)),
+              0);
+    without.lights.erase(without.lights.begin() + 1);
+    EXPECT_NE(bake(without, 4).ground(199, 199).light.x, all.ground(199, 199).light.x);
 }
 
 TEST(Lighting, TheLightGridOffersEveryLightThatReachesABoxAndFewOthers) {

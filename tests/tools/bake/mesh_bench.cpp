@@ -2,7 +2,7 @@
 // mesh_bench [bounces] [threads]
 #include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/core/parallel.h"
-#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 
 #include <chrono>
@@ -18,7 +18,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
-    MeshLightOptions light;
+    LightOptions light;
     light.bounces = argc > 1 ? std::atoi(argv[1]) : 2;
     BakeContext context(argc > 2 ? std::atoi(argv[2]) : 0);
     // Rough ground, a row of houses with rooms inside, and round stones: some of every kind.
@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
             std::printf("  %s %.3f s\n", stage, secondsSince(stageStart));
     };
     start = std::chrono::steady_clock::now();
-    RgbImage image = bakeMeshLightmap(scene, charts, light, context);
+    const LightmapTexels texels = bakeLightmap(scene, charts, light, context);
     const double bake = secondsSince(start);
     const double lumels = static_cast<double>(sampleLumels(charts, BakeContext(1)).samples.size());
     std::printf("bake %.3f s: %.2f M lumels baked, %.2f M lumels/s\n", bake, lumels / 1e6,
                 lumels / bake / 1e6);
-    return image.rgb.empty() ? 1 : 0;
+    return texels.light.empty() ? 1 : 0;
 }

@@ -7,7 +7,7 @@
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/hemisphere.h"
-#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 #include "tools/bake/light/ray_scene.h"
 #include "tools/bake/light/ray_targets.h"
@@ -179,13 +179,13 @@ int main(int argc, char** argv) {
                      {"rtcIntersect1M incoherent", stream<false>}};
     double bakeSky = 0, bakeWhole = 0;
     LightFigures fastest; // the light stage of the fastest round
-    MeshLightOptions light;
+    LightOptions light;
     light.skyRays = raysPerSample;
     for (int round = 0; round < rounds; ++round) {
         for (Named& f : forms)
             f.best = std::max(f.best, measure(f.form, scene.handle(), rays, context));
         LightFigures figures;
-        bakeMeshLightmap(model.scene, charts, light, context, &figures);
+        bakeLightmap(model.scene, charts, light, context, &figures);
         for (const LightFigures::Stage& s : figures.stages)
             if (std::string(s.name) == "sky")
                 bakeSky = std::max(bakeSky, s.rays / s.seconds / 1e6);

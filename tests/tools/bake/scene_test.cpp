@@ -19,7 +19,7 @@ constexpr float pi = 3.14159265f;
 const BakedScene& scene() {
     static const BakedScene baked = [] {
         BakeOptions options;
-        options.light.skyRays = 6;
+        options.skyRays = 6;
         return bakeScene(options);
     }();
     return baked;
@@ -241,7 +241,7 @@ TEST(Scene, LitAreasAreNearWhiteAndShadowsDarkButNotBlack) {
 
 TEST(Scene, SameBytesOnEveryRunWhateverTheThreadCount) {
     BakeOptions options;
-    options.light.skyRays = 6;
+    options.skyRays = 6;
     auto a = fileContents(bakeScene(options, BakeContext(1)).files);
     auto b = fileContents(bakeScene(options, BakeContext(5)).files);
     auto c = fileContents(scene().files);

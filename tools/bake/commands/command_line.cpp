@@ -55,7 +55,7 @@ float positiveMetres(const char* text, const char* option) {
     return value;
 }
 
-void parseSun(const char* text, MeshLightOptions& light) {
+void parseSun(const char* text, LightOptions& light) {
     char* end = nullptr;
     const float azimuth = std::strtof(text, &end);
     char* rest = nullptr;
@@ -113,9 +113,17 @@ const Option options[] = {
      [](const CommandLine& c) { return std::to_string(c.standard.scale); },
      [](CommandLine& c, const char* v) { c.standard.scale = positiveNumber(v, "--scale"); }},
     {"--sky-rays", "N", Scope::both, "sky rays per lumel",
-     [](const CommandLine& c) { return std::to_string(c.standard.light.skyRays); },
+     [](const CommandLine& c) { return std::to_string(c.standard.skyRays); },
+     [](CommandLine& c, const char* v) { c.standard.skyRays = positiveNumber(v, "--sky-rays"); }},
+    {"--bounces", "N", Scope::both,
+     "bounces of light between surfaces, 0 for none; the standard scene's shade is then lit "
+     "by the colour of its ground",
+     [](const CommandLine& c) {
+         return std::to_string(c.import.options.light.bounces) + " with --import, " +
+                std::to_string(c.standard.bounces) + " for the standard scene";
+     },
      [](CommandLine& c, const char* v) {
-         c.standard.light.skyRays = positiveNumber(v, "--sky-rays");
+         c.standard.bounces = c.import.options.light.bounces = bounceCount(v);
      }},
     {"--threads", "N", Scope::both, "bake threads; the bytes do not change",
      [](const CommandLine& c) {
@@ -188,9 +196,6 @@ const Option options[] = {
                 ": over the left shoulder of the start view";
      },
      [](CommandLine& c, const char* v) { parseSun(v, c.import.options.light); }},
-    {"--bounces", "N", Scope::import, "bounces of light between surfaces, 0 for none",
-     [](const CommandLine& c) { return std::to_string(c.import.options.light.bounces); },
-     [](CommandLine& c, const char* v) { c.import.options.light.bounces = bounceCount(v); }},
     {"--file-lights", nullptr, Scope::import, "also light with the lamps the file holds", nullptr,
      [](CommandLine& c, const char*) { c.import.options.light.fileLights = true; }},
     {"--lumel", "SIZE", Scope::import,
@@ -286,7 +291,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         line.import.out = line.outGiven ? line.out : "";
         line.import.bench = line.bench;
         line.import.compare = line.compare;
-        line.import.options.light.skyRays = line.standard.light.skyRays;
+        line.import.options.light.skyRays = line.standard.skyRays;
     } else if (importOnly) {
         throw UsageError(std::string(importOnly) + " needs --import FILE");
     }

@@ -24,7 +24,7 @@ void printBench(const BakeOptions& options, int threads, const BakedScene& baked
     std::printf("lightmap %d x %d, lumel size %g, fill %.1f%%, %d lumels baked, %d sky rays, "
                 "%zu lights\n",
                 baked.charts.width, baked.charts.height, baked.charts.lumelSize,
-                100 * baked.charts.fill, baked.bakedLumels, options.light.skyRays,
+                100 * baked.charts.fill, baked.bakedLumels, options.skyRays,
                 baked.model.lights.size());
     const StageTimes& t = baked.timings;
     printStageTimes(t, threads);

@@ -1,43 +1,51 @@
-// The standard scene's light: each lumel's point lights with shadow rays, plus sky light.
+// Baking a model's lightmap: sun and sky, the model's lamps, emissive materials, bounced light
+// and glass, in the stages its options ask for.
 #pragma once
 
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/bake_context.h"
+#include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_texels.h"
-#include "tools/bake/light/ray_scene.h"
-#include "tools/bake/model/light_grid.h"
 #include "tools/bake/model/model.h"
 #include "tools/bake/model/sky.h"
 
-#include <cstdint>
-#include <span>
-#include <vector>
+#include <cstddef>
+#include <limits>
 
-struct BakeSettings {
-    int skyRays = 32;          // hemisphere rays per lumel for the sky term
-    float normalOffset = 0.5f; // sample points sit this far in front of their face
+// An imported model's sun, over the left shoulder of the start view (which looks along +x,
+// render/start_view.h): the faces seen first are lit, and the model's shadow falls on the
+// ground to its right, in sight.
+constexpr float defaultSunAzimuth = 225.0f;
+constexpr float defaultSunElevation = 45.0f;
+
+struct LightOptions {
+    // Degrees: the azimuth turns from +x towards +z, as the viewer's yaw does; the elevation
+    // is above the horizon.
+    float sunAzimuth = defaultSunAzimuth, sunElevation = defaultSunElevation;
+    bool sun = true;         // off where the sun is one of the model's lamps
+    bool fileLights = false; // the model's own lights: a file's point, spot and directional ones
     Sky sky;
+    // Sky rays that meet nothing this near see the sky: a place open beyond it.
+    float skyReach = std::numeric_limits<float>::infinity();
+    // What a sky ray that meets a surface brings besides the surface's glow: without bounces,
+    // a stand-in for the light thrown back.
+    Vec3 blockedSky;
+    int bounces = 2;
+    int skyRays = 32; // hemisphere rays per lumel, for sky and bounced light
+    // Half as many rays again for a lumel whose rays mostly meet surfaces (the noisiest).
+    bool moreRaysWhereBlocked = true;
+    bool rescue = true; // lift samples out of surfaces that bury them
+    bool filter = true; // smooth the indirect light (a reference bake of many rays needs none)
+    float exposure = 0; // the light's scale in the lightmap; 0: set from the lit surfaces
+    // The bounces' store of the samples each sky ray met; lumels beyond it trace their sky
+    // rays again for each bounce, for the same light in more time.
+    std::size_t hitListBytes = std::size_t{2} << 30;
 };
 
-// Light arriving at a point of a surface with the given normal (sAxis, tAxis, normal: a frame)
-// from the lights with the given indices into scene.lights, in that order, and the sky.
-// seed varies the sky rays from one lumel to the next.
-Vec3 lightAt(const Model& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
-             Vec3 normal, std::uint32_t seed, const BakeSettings& settings,
-             std::span<const int> lights);
-// The same from every light of the scene.
-Vec3 lightAt(const Model& scene, const RayScene& rays, Vec3 point, Vec3 sAxis, Vec3 tAxis,
-             Vec3 normal, std::uint32_t seed, const BakeSettings& settings);
-
-// The indices of the lights, in scene order, whose range reaches some point within `offset`
-// of the box: no other light adds to a lumel in it. grid: the scene's lights.
-std::vector<int> lightsReaching(const Model& scene, const LightGrid& grid, const Box& box,
-                                float offset);
-
-// Bakes every lumel whose square a triangle of its chart covers from the scene's lamps and the
-// sky (its triangles' charts in `charts`, each triangle's first normal its face's); other
-// lumels stay lumelEmpty. traced, if given, gets the rays traced. The result does not depend
-// on the context's threads.
-LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts, const RayScene& rays,
-                            const BakeSettings& settings, const BakeContext& context = {},
-                            long long* traced = nullptr);
+// Every lumel whose square a triangle of its chart covers, lit, exposed, dilated and stitched
+// across seams, with the light of unused lumels filled in. Distances in the lamps' falloff are
+// in metres (model.metresPerUnit). Each stage's progress goes to the context's log; the result
+// does not depend on its threads.
+LightmapTexels bakeLightmap(const Model& model, const MeshCharts& charts,
+                            const LightOptions& options, const BakeContext& context = {},
+                            LightFigures* figures = nullptr);

@@ -1,6 +1,7 @@
-// The triangles that rays of an imported model's bake can meet.
+// The triangles that rays of a model's bake can meet.
 #pragma once
 
+#include "tools/bake/core/bake_context.h"
 #include "tools/bake/model/model.h"
 
 #include <utility>
@@ -13,4 +14,4 @@ struct RayTargets {
     std::vector<std::pair<int, int>> sides; // input triangle seen from the front, from the back
 };
 
-RayTargets rayTargets(const Model& scene);
+RayTargets rayTargets(const Model& scene, const BakeContext& context = {});

@@ -113,3 +113,21 @@ void LightGrid::candidates(Vec3 lo, Vec3 hi, std::vector<int>& out) const {
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
 }
+
+std::vector<int> lightsReaching(const Model& model, const LightGrid& grid, const Box& box,
+                                float offset) {
+    // A margin for rounding: a light kept in vain costs a distance, one lost would cost light.
+    const float margin = offset + 1;
+    const Vec3 lo = box.lo, hi = box.hi;
+    std::vector<int> reaching;
+    grid.candidates(lo - Vec3{margin, margin, margin}, hi + Vec3{margin, margin, margin}, reaching);
+    std::erase_if(reaching, [&](int k) {
+        const MeshLight& light = model.lights[k];
+        Vec3 p = light.position, d{};
+        d.x = std::max({lo.x - margin - p.x, 0.0f, p.x - hi.x - margin});
+        d.y = std::max({lo.y - margin - p.y, 0.0f, p.y - hi.y - margin});
+        d.z = std::max({lo.z - margin - p.z, 0.0f, p.z - hi.z - margin});
+        return !(length(d) * model.metresPerUnit < light.falloff.range);
+    });
+    return reaching;
+}

@@ -28,3 +28,8 @@ class LightGrid {
     std::vector<int> cellStart_;  // per cell, its first entry in cellLights_, and one past
     std::vector<int> cellLights_; // each cell's lights in ascending order
 };
+
+// The indices of the lights, in model order, whose range reaches some point within `offset`
+// of the box: no other light adds to a surface in it. grid: the model's lights.
+std::vector<int> lightsReaching(const Model& model, const LightGrid& grid, const Box& box,
+                                float offset);

@@ -2,11 +2,31 @@
 #include "tools/bake/charts/model_charts.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
+#include "tools/bake/image/srgb.h"
 #include "tools/bake/light/dilate.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
 
 #include <algorithm>
 #include <utility>
+
+LightOptions courtyardLight(const BakeOptions& options) {
+    LightOptions light;
+    light.sun = false; // the place's sun is one of its lamps
+    light.fileLights = true;
+    light.skyReach = 600; // beyond this the place is open
+    light.skyRays = options.skyRays;
+    light.bounces = options.bounces;
+    light.rescue = false; // the place's faces meet without burying lumels
+    light.exposure = 1;
+    if (options.bounces == 0) {
+        // A ray that meets the place sees its ground's colour, for the light thrown back, and
+        // each lumel keeps the light of its own rays.
+        light.blockedSky = light.sky.ground;
+        light.moreRaysWhereBlocked = false;
+        light.filter = false;
+    }
+    return light;
+}
 
 BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     BakedScene baked;
@@ -22,27 +42,20 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     baked.files.wall = makeWallTexture(baseTextureSize, context);
     baked.files.ground = makeGroundTexture(baseTextureSize, context);
     baked.files.roof = makeRoofTexture(baseTextureSize, context);
+    // Bounced light takes each surface's colour (materials in texture id order).
+    const RgbImage* textures[] = {&baked.files.wall, &baked.files.ground, &baked.files.roof};
+    for (std::size_t k = 0; k < std::size(textures); ++k)
+        baked.model.materials[k].albedo = meanLinearColour(*textures[k]);
     t.lap("textures");
 
-    baked.rays = std::make_shared<const RayScene>(baked.model.triangles, context.threads);
-    t.lap("rays");
-    long long traced = 0;
     LightmapTexels texels =
-        bakeLightmap(baked.model, baked.charts, *baked.rays, options.light, context, &traced);
-    t.lap("lightmap");
-
-    dilateCharts(texels, baked.charts.rects, context);
-    fillUnused(texels, context);
+        bakeLightmap(baked.model, baked.charts, courtyardLight(options), context, &baked.light);
     baked.files.lightmap.width = texels.width;
     baked.files.lightmap.height = texels.height;
     baked.files.lightmap.rgb = encodeLightmap(texels, context);
-    t.lap("dilation");
-    baked.light.stages = {{"ray scene", 0, t.seconds("rays")},
-                          {"lumels", traced, t.seconds("lightmap")},
-                          {"dilation", 0, t.seconds("dilation")}};
-    baked.light.rays = traced;
-    for (const LightFigures::Stage& stage : baked.light.stages)
-        baked.light.seconds += stage.seconds;
+    t.lap("lightmap");
+    baked.rays = std::make_shared<const RayScene>(baked.model.triangles, context.threads);
+    t.lap("preview rays");
     baked.bakedLumels =
         static_cast<int>(std::count(texels.state.begin(), texels.state.end(), lumelBaked));
     baked.texels = std::move(texels);

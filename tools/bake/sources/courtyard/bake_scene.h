@@ -5,14 +5,19 @@
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
+#include "tools/bake/light/ray_scene.h"
 #include "tools/bake/scene_files/scene_files.h"
 
 #include <memory>
 
 struct BakeOptions {
     int scale = 1; // n x n copies of the place
-    BakeSettings light;
+    int skyRays = 32;
+    int bounces = 0;
 };
+
+// The place's light: its lamps (the sun among them) and the sky, open beyond the roofs.
+LightOptions courtyardLight(const BakeOptions& options);
 
 struct BakedScene {
     Model model;                          // the place's triangles, their materials and its lamps
@@ -21,7 +26,7 @@ struct BakedScene {
     SceneFiles files;
     LightmapTexels texels; // linear light after dilation, with each lumel's state
     int bakedLumels = 0;   // lumels sampled on a face
-    StageTimes timings;    // model, charts (on one thread), textures, rays, lightmap, dilation
+    StageTimes timings;    // model, charts (on one thread), textures, lightmap, preview rays
     LightFigures light;    // the rays of the light stage
 };
 

@@ -1,6 +1,7 @@
 #include "tools/bake/sources/import/import_bake.h"
 #include "tools/bake/charts/model_charts.h"
 #include "tools/bake/core/timing.h"
+#include "tools/bake/light/dilate.h"
 #include "tools/bake/sources/import/ground_layout.h"
 
 ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options,
@@ -22,10 +23,13 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     }
     t.lap("layout", true);
 
-    MeshLightOptions light = options.light;
-    light.lightmapScale = options.lightmapScale;
-    const RgbImage lightmap =
-        bakeMeshLightmap(bake.model.scene, bake.charts, light, context, &bake.light);
+    RgbImage lightmap;
+    {
+        const LightmapTexels texels =
+            bakeLightmap(bake.model.scene, bake.charts, options.light, context, &bake.light);
+        lightmap = {texels.width, texels.height,
+                    encodeLightmap(texels, context, options.lightmapScale)};
+    }
     t.lap("light");
 
     context.progress("scene files", 0);

@@ -5,14 +5,14 @@
 #include "tools/bake/charts/chart_layout.h"
 #include "tools/bake/core/bake_log.h"
 #include "tools/bake/core/timing.h"
-#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/sources/import/import_files.h"
 #include "tools/bake/sources/import/model_import.h"
 
 struct ImportBakeOptions {
     ImportOptions import;
     float lumelMetres = 0; // 0: chosen from the surface area
-    MeshLightOptions light;
+    LightOptions light;
     // The viewer draws the lightmap times this (Scene.txt), so that interiors read.
     int lightmapScale = 2;
 };

@@ -3,6 +3,7 @@
 #include "tools/bake/core/parallel.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/image/image_decode.h"
+#include "tools/bake/image/srgb.h"
 #include "tools/bake/sources/import/texture_find.h"
 
 #include <assimp/scene.h>
@@ -19,24 +20,6 @@
 namespace {
 
 constexpr std::uintmax_t largestTextureFile = 256u << 20;
-
-float linearFromByte(std::uint8_t v) {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            const float c = i / 255.0f;
-            t[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-        }
-        return t;
-    }();
-    return table[v];
-}
-
-std::uint8_t byteFromLinear(float v) {
-    v = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
-    const float c = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
-    return static_cast<std::uint8_t>(std::lround(c * 255));
-}
 
 // What one material's texture came to, before identical ones are merged.
 struct Made {

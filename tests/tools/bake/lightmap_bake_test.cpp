@@ -1,7 +1,9 @@
 // The light of an imported model: shadows, bounced light, emitters, glass, the file's lights.
 #include "tests/tools/bake/mesh_shapes.h"
 #include "tools/bake/core/bake_log.h"
-#include "tools/bake/light/mesh_light.h"
+#include "tools/bake/image/image.h"
+#include "tools/bake/light/dilate.h"
+#include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/mesh_samples.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +21,15 @@ struct Baked {
     RgbImage image;
 };
 
-Baked bake(Model scene, MeshLightOptions options = {}, LightFigures* figures = nullptr,
-           const BakeContext& context = {}) {
+// The lightmap's bytes, stored for the viewer to draw times lightmapScale.
+Baked bake(Model scene, LightOptions options = {}, LightFigures* figures = nullptr,
+           const BakeContext& context = {}, int lightmapScale = 1) {
     ChartOptions layout;
     layout.lumelSize = 2;
     Baked out{std::move(scene), {}, {}};
     out.charts = layoutCharts(out.scene.triangles, layout, context);
-    out.image = bakeMeshLightmap(out.scene, out.charts, options, context, figures);
+    const LightmapTexels texels = bakeLightmap(out.scene, out.charts, options, context, figures);
+    out.image = {texels.width, texels.height, encodeLightmap(texels, context, lightmapScale)};
     return out;
 }
 
@@ -117,7 +121,7 @@ TEST(MeshLight, InteriorLitThroughAWindowIsNotBlackWithBounces) {
     Model room;
     room.materials.resize(1);
     addRoom(room, true);
-    MeshLightOptions none;
+    LightOptions none;
     none.bounces = 0;
     const Vec3 ceiling{30, 50, 30}, backWall{50, 25, 0};
     Baked direct = bake(room, none), bounced = bake(room);
@@ -134,9 +138,7 @@ TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
     Model room;
     room.materials.resize(1);
     addRoom(room, true);
-    MeshLightOptions scaled;
-    scaled.lightmapScale = 2;
-    const Baked roomToday = bake(room), roomScaled = bake(room, scaled);
+    const Baked roomToday = bake(room), roomScaled = bake(room, {}, nullptr, {}, 2);
     for (const auto& [point, facing] :
          {std::pair{Vec3{30, 50, 30}, down}, std::pair{Vec3{50, 25, 0}, Vec3{-1, 0, 0}},
           std::pair{Vec3{0, 25, 50}, Vec3{0, 0, -1}}}) {
@@ -145,7 +147,7 @@ TEST(MeshLight, AScaledLightmapLiftsTheRoomAndClipsNoSunlitSurface) {
         EXPECT_GT(drawn, 1.4f * today) << point.x << "," << point.y << "," << point.z;
     }
 
-    const Baked outToday = bake(twoBoxes()), outScaled = bake(twoBoxes(), scaled);
+    const Baked outToday = bake(twoBoxes()), outScaled = bake(twoBoxes(), {}, nullptr, {}, 2);
     const auto clipped = [](const Baked& b) {
         return std::count(b.image.rgb.begin(), b.image.rgb.end(), std::uint8_t{255});
     };
@@ -278,7 +280,7 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
     room.lights.push_back(lamp);
     const Vec3 floor{20, 0, 10};
     EXPECT_LT(brightnessAt(bake(room), floor, up), 3);
-    MeshLightOptions withLights;
+    LightOptions withLights;
     withLights.fileLights = true;
     Baked lit = bake(room, withLights);
     EXPECT_GT(brightnessAt(lit, floor, up), 40);
@@ -302,7 +304,7 @@ TEST(MeshLight, TheNoisiestSamplesGetMoreRays) {
     Model room;
     room.materials.resize(1);
     addRoom(room, true);
-    const int asked = MeshLightOptions{}.skyRays;
+    const int asked = LightOptions{}.skyRays;
     EXPECT_GT(skyRays(room), 1.35 * asked);
     EXPECT_LT(skyRays(twoBoxes()), 1.125 * asked);
 }
@@ -347,7 +349,7 @@ TEST(MeshLight, LumelsBeyondTheHitStoreTraceAgainForTheSameBytes) {
     for (const LightFigures::Stage& stage : kept.stages)
         sky += stage.name == "sky" ? stage.rays : 0;
     for (std::size_t budget : {std::size_t{0}, std::size_t{64} << 10}) {
-        MeshLightOptions options;
+        LightOptions options;
         options.hitListBytes = budget;
         BakeLog log(nullptr);
         LightFigures figures;
@@ -364,7 +366,7 @@ TEST(MeshLight, LumelsBeyondTheHitStoreTraceAgainForTheSameBytes) {
 
 // --bench's rays: every ray of the stages that trace, and the whole stage's time around them.
 TEST(MeshLight, FiguresCountTheRaysOfEachStage) {
-    MeshLightOptions options;
+    LightOptions options;
     options.skyRays = 8;
     options.bounces = 1;
     LightFigures figures;
