@@ -184,10 +184,11 @@ class Sources(unittest.TestCase):
 
 
 # The baker's folders from the bottom up, in tools/bake/: a scene flows from a source's model
-# through charts and light into its files. The two sources side by side, neither using the other.
+# through charts and light (the pipeline's one bake of a model) into its files. The two sources
+# side by side, neither using the other.
 BAKE = "tools/bake/"
 BAKE_RANK = {"core": 0, "image": 1, "model": 2, "charts": 3, "light": 4, "scene_files": 5,
-             "sources/courtyard": 6, "sources/import": 6, "commands": 7}
+             "pipeline": 6, "sources/courtyard": 7, "sources/import": 7, "commands": 8}
 
 
 def bake_folder_of(path):

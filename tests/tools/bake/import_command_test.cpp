@@ -266,7 +266,7 @@ TEST(ImportCommand, BenchTellsRaysAndPeakMemory) {
         << run.output;
     double times[5] = {}, serial = 0;
     EXPECT_TRUE(reads(line("import and textures"),
-                      "import and textures %lf s, layout %lf s, light %lf s, files %lf s, total "
+                      "import and textures %lf s, charts %lf s, light %lf s, files %lf s, total "
                       "%lf s\n%lf%% of the wall time on one thread\n",
                       &times[0], &times[1], &times[2], &times[3], &times[4], &serial))
         << run.output;

@@ -29,8 +29,7 @@ void printBench(const BakeOptions& options, int threads, const BakedScene& baked
     const StageTimes& t = baked.timings;
     printStageTimes(t, threads);
     std::printf("%.2f M lumels/s baking, %.2f M lumels/s overall\n",
-                baked.bakedLumels / t.seconds("lightmap") / 1e6,
-                baked.bakedLumels / t.total() / 1e6);
+                baked.bakedLumels / t.seconds("light") / 1e6, baked.bakedLumels / t.total() / 1e6);
     printLightFigures(baked.light);
 }
 

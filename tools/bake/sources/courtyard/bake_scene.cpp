@@ -1,9 +1,7 @@
 #include "tools/bake/sources/courtyard/bake_scene.h"
-#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/core/timing.h"
 #include "tools/bake/image/base_textures.h"
 #include "tools/bake/image/srgb.h"
-#include "tools/bake/light/dilate.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
 
 #include <algorithm>
@@ -32,12 +30,9 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     BakedScene baked;
     StageTimes& t = baked.timings;
     const Place place = buildPlace(options.scale, context);
-    t.lap("model");
     const std::vector<Triangle> triangles = triangulate(place.faces, context);
     baked.model = courtyardModel(place, triangles, context);
-    baked.charts = modelCharts(baked.model, baked.model.triangles, {}, context);
-    fillVertexRecords(baked.files, baked.model, baked.charts.uv, context);
-    t.lap("charts", true);
+    t.lap("model");
 
     baked.files.wall = makeWallTexture(baseTextureSize, context);
     baked.files.ground = makeGroundTexture(baseTextureSize, context);
@@ -48,17 +43,19 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
         baked.model.materials[k].albedo = meanLinearColour(*textures[k]);
     t.lap("textures");
 
-    LightmapTexels texels =
-        bakeLightmap(baked.model, baked.charts, courtyardLight(options), context, &baked.light);
-    baked.files.lightmap.width = texels.width;
-    baked.files.lightmap.height = texels.height;
-    baked.files.lightmap.rgb = encodeLightmap(texels, context);
-    t.lap("lightmap");
+    ModelBakeOptions bake;
+    bake.light = courtyardLight(options);
+    ModelBake lit = bakeModel(baked.model, bake, context, t);
+    fillVertexRecords(baked.files, baked.model, lit.charts.uv, context);
+    baked.charts = std::move(lit.charts);
+    baked.files.lightmap = std::move(lit.lightmap);
+    baked.light = std::move(lit.light);
+    baked.bakedLumels =
+        static_cast<int>(std::count(lit.texels.state.begin(), lit.texels.state.end(), lumelBaked));
+    baked.texels = std::move(lit.texels);
+    t.lap("files");
     baked.rays = std::make_shared<const RayScene>(baked.model.triangles, context.threads);
     t.lap("preview rays");
-    baked.bakedLumels =
-        static_cast<int>(std::count(texels.state.begin(), texels.state.end(), lumelBaked));
-    baked.texels = std::move(texels);
     t.finish();
     return baked;
 }

@@ -6,6 +6,7 @@
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
 #include "tools/bake/light/ray_scene.h"
+#include "tools/bake/pipeline/model_bake.h"
 #include "tools/bake/scene_files/scene_files.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ struct BakedScene {
     SceneFiles files;
     LightmapTexels texels; // linear light after dilation, with each lumel's state
     int bakedLumels = 0;   // lumels sampled on a face
-    StageTimes timings;    // model, charts (on one thread), textures, lightmap, preview rays
+    StageTimes timings;    // model, textures, charts (on one thread), light, files, preview rays
     LightFigures light;    // the rays of the light stage
 };
 

@@ -1,7 +1,6 @@
 #include "tools/bake/sources/import/import_bake.h"
-#include "tools/bake/charts/model_charts.h"
 #include "tools/bake/core/timing.h"
-#include "tools/bake/light/dilate.h"
+#include "tools/bake/pipeline/model_bake.h"
 #include "tools/bake/sources/import/ground_layout.h"
 
 ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& options,
@@ -11,26 +10,20 @@ ImportedBake bakeImported(const std::string& path, const ImportBakeOptions& opti
     bake.model = prepareModel(path, options.import, context);
     t.lap("import and textures", true); // Assimp reads on one thread
 
-    context.progress("lightmap layout", 0);
-    ChartOptions charts;
-    charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
+    ModelBakeOptions bakeOptions;
+    bakeOptions.charts.lumelSize = options.lumelMetres / bake.model.scene.metresPerUnit;
+    bakeOptions.layoutShapes = [&] { return layoutShapes(bake.model.scene, bake.model.placement); };
+    bakeOptions.light = options.light;
+    bakeOptions.lightmapScale = options.lightmapScale;
+    RgbImage lightmap;
     try {
-        bake.charts =
-            modelCharts(bake.model.scene, layoutShapes(bake.model.scene, bake.model.placement),
-                        charts, context);
+        ModelBake lit = bakeModel(bake.model.scene, bakeOptions, context, t);
+        bake.charts = std::move(lit.charts);
+        bake.light = std::move(lit.light);
+        lightmap = std::move(lit.lightmap);
     } catch (const std::runtime_error& e) {
         throw ImportError(path + ": " + e.what());
     }
-    t.lap("layout", true);
-
-    RgbImage lightmap;
-    {
-        const LightmapTexels texels =
-            bakeLightmap(bake.model.scene, bake.charts, options.light, context, &bake.light);
-        lightmap = {texels.width, texels.height,
-                    encodeLightmap(texels, context, options.lightmapScale)};
-    }
-    t.lap("light");
 
     context.progress("scene files", 0);
     bake.files = importedSceneFiles(bake.model.scene, bake.charts.uv, bake.model.textures, lightmap,

@@ -22,7 +22,7 @@ struct ImportedBake {
     PreparedModel model;
     MeshCharts charts;
     std::vector<NamedFile> files;
-    StageTimes timings; // import and textures, layout, light, files
+    StageTimes timings; // import and textures, charts, light, files
     LightFigures light; // the rays of the light stage
     double chartLumels() const { return charts.fill * charts.width * charts.height; }
 };
