@@ -151,27 +151,31 @@ class BorderCells {
             first[e + 1] =
                 first[e] + static_cast<std::size_t>(std::ceil(8 * len / cellOf(level[e]))) + 1;
         }
-        std::vector<std::vector<std::pair<std::uint64_t, int>>> probed(
-            (first.back() + pointRun - 1) / pointRun);
+        // Each run's cells by group, so that a group reads only its own; an edge passes through
+        // a cell in one stretch, so each stretch is kept once.
+        groups_.resize(groupsFor(first.back()));
+        std::vector<std::vector<std::vector<std::pair<std::uint64_t, int>>>> probed(
+            (first.back() + pointRun - 1) / pointRun,
+            std::vector<std::vector<std::pair<std::uint64_t, int>>>(groups_.size()));
         eachPointRun(first, context, [&](std::size_t r, std::size_t e, std::size_t j) {
             const MeshTriangle& tri = triangles[border[e].triangle];
             const Vec3 a = tri.p[border[e].corner], b = tri.p[(border[e].corner + 1) % 3];
             const int steps = static_cast<int>(first[e + 1] - first[e]) - 1;
             const std::uint64_t key =
                 at(a + (b - a) * (steps > 0 ? static_cast<float>(j) / steps : 0.0f), level[e]);
-            auto& found = probed[r];
+            auto& found = probed[r][key % groups_.size()];
             if (found.empty() || found.back() != std::pair{key, static_cast<int>(e)})
                 found.push_back({key, static_cast<int>(e)});
         });
-        groups_.resize(groupsFor(first.back()));
         parallelFor(groups_.size(), context, [&](std::size_t g) {
-            for (const auto& run : probed)
-                for (const auto& [key, e] : run)
-                    if (key % groups_.size() == g) {
-                        std::vector<int>& list = groups_[g][key];
-                        if (list.empty() || list.back() != e)
-                            list.push_back(e);
-                    }
+            for (auto& run : probed) {
+                for (const auto& [key, e] : run[g]) {
+                    std::vector<int>& list = groups_[g][key];
+                    if (list.empty() || list.back() != e)
+                        list.push_back(e);
+                }
+                std::vector<std::pair<std::uint64_t, int>>().swap(run[g]);
+            }
         });
     }
 
@@ -212,8 +216,10 @@ std::vector<std::vector<Pair>> seamPairs(const std::vector<Edge>& border,
                                          const std::vector<MeshTriangle>& triangles,
                                          const MeshCharts& charts, const BakeContext& context) {
     std::vector<Vec3> normal(triangles.size());
-    for (std::size_t t = 0; t < triangles.size(); ++t)
-        normal[t] = normalize(frontNormal(triangles[t]));
+    parallelFor((triangles.size() + pointRun - 1) / pointRun, context, [&](std::size_t r) {
+        for (std::size_t t = r * pointRun; t < std::min(triangles.size(), (r + 1) * pointRun); ++t)
+            normal[t] = normalize(frontNormal(triangles[t]));
+    });
     const BorderCells cells(border, triangles, charts, context);
     std::vector<std::size_t> first(border.size() + 1, 0);
     for (std::size_t e = 0; e < border.size(); ++e) {
