@@ -1,4 +1,4 @@
-// Smoothing an imported model's indirect light over nearby samples of any chart, keeping the
+// Smoothing a model's indirect light over nearby samples of any chart, keeping the
 // edges where surfaces meet at an angle or lie one above the other, and the dimmer light in
 // corners.
 #pragma once

@@ -209,8 +209,8 @@ struct Baker {
         return out;
     }
 
-    // Light straight from the sun and the file's lights on the samples [first, end), the sun's
-    // rays traced as one bundle. Returns the rays traced.
+    // Light straight from the sun and the model's own lights on the samples [first, end), each
+    // distant light's rays and the lamps' traced as a bundle. Returns the rays traced.
     long long direct(const Lumels& lit, std::size_t first, std::size_t end,
                      std::span<Vec3> out) const {
         std::vector<Lumel> lumels(end - first);

@@ -1,4 +1,4 @@
-// Sample points of an imported model's lumels that would see the inside of other geometry:
+// Sample points of a model's lumels that would see the inside of other geometry:
 // behind a surface laid just over theirs, buried in a solid, or across a wall from the
 // lumel's centre.
 #pragma once

@@ -1,4 +1,4 @@
-// Making an imported model's lightmap agree along the borders where its charts meet, so that a
+// Making a model's lightmap agree along the borders where its charts meet, so that a
 // shadow or a gradient runs across a chart border without a step.
 #pragma once
 
