@@ -196,10 +196,10 @@ IndirectFilter::IndirectFilter(const std::vector<Vec3>& positions, const std::ve
 
 void IndirectFilter::gather(const Grid& grid, Cell cell, const std::vector<Value>& values,
                             Around& out, const std::vector<bool>* invalid) {
-    for (auto* v : out.columns())
-        v->clear();
+    // The distinct buckets of the 27 cells around, and how many members they hold.
     std::uint32_t seen[27];
     int seenCount = 0;
+    std::size_t count = 0;
     for (int dz = -1; dz <= 1; ++dz)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
@@ -207,28 +207,34 @@ void IndirectFilter::gather(const Grid& grid, Cell cell, const std::vector<Value
                 if (std::find(seen, seen + seenCount, b) != seen + seenCount)
                     continue;
                 seen[seenCount++] = b;
-                for (std::uint32_t k = grid.first[b]; k < grid.first[b + 1]; ++k) {
-                    const Member& m = grid.members[k];
-                    if (invalid && (*invalid)[m.sample])
-                        continue;
-                    const Value& v = values[k];
-                    out.x.push_back(m.position.x);
-                    out.y.push_back(m.position.y);
-                    out.z.push_back(m.position.z);
-                    out.nx.push_back(m.normal.x);
-                    out.ny.push_back(m.normal.y);
-                    out.nz.push_back(m.normal.z);
-                    out.r.push_back(v.light.x);
-                    out.g.push_back(v.light.y);
-                    out.b.push_back(v.light.z);
-                    out.lightLog.push_back(v.lightLog);
-                    out.reachLog.push_back(v.reachLog);
-                }
+                count += grid.first[b + 1] - grid.first[b];
             }
-    // Padding that lies too far to weigh anything.
-    while (out.x.size() % lanes != 0)
-        for (auto* v : out.columns())
-            v->push_back(v == &out.x ? 1e18f : 0);
+    // Room for them all, padded with samples that lie too far to weigh anything; the members
+    // left out are made padding too.
+    const std::size_t padded = (count + lanes - 1) / lanes * lanes;
+    for (auto* v : out.columns())
+        v->assign(padded, 0);
+    std::fill(out.x.begin(), out.x.end(), 1e18f);
+    std::size_t j = 0;
+    for (int c = 0; c < seenCount; ++c)
+        for (std::uint32_t k = grid.first[seen[c]]; k < grid.first[seen[c] + 1]; ++k) {
+            const Member& m = grid.members[k];
+            if (invalid && (*invalid)[m.sample])
+                continue;
+            const Value& v = values[k];
+            out.x[j] = m.position.x;
+            out.y[j] = m.position.y;
+            out.z[j] = m.position.z;
+            out.nx[j] = m.normal.x;
+            out.ny[j] = m.normal.y;
+            out.nz[j] = m.normal.z;
+            out.r[j] = v.light.x;
+            out.g[j] = v.light.y;
+            out.b[j] = v.light.z;
+            out.lightLog[j] = v.lightLog;
+            out.reachLog[j] = v.reachLog;
+            ++j;
+        }
 }
 
 Vec3 IndirectFilter::mean(const Grid& grid, Vec3 p, Vec3 n, const Value& own, const Around& around,
