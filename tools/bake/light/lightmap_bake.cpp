@@ -208,14 +208,18 @@ struct Baker {
             out.points[k] = (rescue && rescue->state[i] & (1 << k) ? centre : out.points[k]) + up;
         return out;
     }
-
-    // Light straight from the sun and the model's own lights on the samples [first, end), each
-    // distant light's rays and the lamps' traced as a bundle. Returns the rays traced.
-    long long direct(const Lumels& lit, std::size_t first, std::size_t end,
-                     std::span<Vec3> out) const {
-        std::vector<Lumel> lumels(end - first);
+    std::vector<Lumel> lumelsOf(const Lumels& l, std::size_t first, std::size_t end) const {
+        std::vector<Lumel> out(end - first);
         for (std::size_t i = first; i < end; ++i)
-            lumels[i - first] = lumel(lit, i);
+            out[i - first] = lumel(l, i);
+        return out;
+    }
+
+    // Light straight from the sun and the model's own lights on the samples [first, end)
+    // (lumels: theirs), each distant light's rays and the lamps' traced as a bundle. Returns
+    // the rays traced.
+    long long direct(const Lumels& lit, std::size_t first, std::size_t end,
+                     std::span<const Lumel> lumels, std::span<Vec3> out) const {
         long long traced = 0;
         // A distant light: rays from the four points of each sample facing it.
         RayBundle bundle;
@@ -332,19 +336,11 @@ struct Baker {
         return round == 0 ? skyRays() : static_cast<int>(raysOf) - skyRays();
     }
 
-    std::vector<std::array<Vec3, subSamples>> pointsOf(const Lumels& l, std::size_t first,
-                                                       std::size_t end) const {
-        std::vector<std::array<Vec3, subSamples>> points(end - first);
-        for (std::size_t i = first; i < end; ++i)
-            points[i - first] = lumel(l, i).points;
-        return points;
-    }
-
-    // One round of the rays of lumels [first, end) from their points, a lumel's side by side,
-    // as one bundle.
-    RayBundle traceSky(const Lumels& l, std::size_t first, std::size_t end, int round,
-                       std::span<const std::uint32_t> raysOf,
-                       const std::vector<std::array<Vec3, subSamples>>& points) const {
+    // One round of the rays of lumels [first, end) (lumels: theirs) from their points, a
+    // lumel's side by side, as one bundle.
+    RayBundle traceSky(const Lumels& l, std::size_t first, std::size_t end,
+                       std::span<const Lumel> lumels, int round,
+                       std::span<const std::uint32_t> raysOf) const {
         RayBundle bundle;
         bundle.reserve((end - first) *
                        static_cast<std::size_t>(round == 0 ? skyRays() : skyRays() / 2));
@@ -356,7 +352,7 @@ struct Baker {
             const Vec3 normal = l.normal[i];
             const Frame frame = frameAround(normal);
             for (int k = 0; k < n; ++k)
-                bundle.add(points[i - first][k % subSamples],
+                bundle.add(lumels[i - first].points[k % subSamples],
                            hemisphereDirection(k, n, turn, frame.s, frame.t, normal), 0,
                            options.skyReach);
         }
@@ -372,16 +368,17 @@ struct Baker {
         std::array<std::vector<std::int32_t>, 2> samples;
         std::array<std::vector<std::uint32_t>, 2> end;
     };
-    // What the sky and glowing surfaces give lumels [first, end) (gathered), their rays
-    // (raysOf), the harmonic mean distance of what their rays met (reach: how far their light
-    // stays alike) and, when given, the samples their rays met. Returns the rays traced.
-    long long sky(const Lumels& l, std::size_t first, std::size_t end, std::span<Vec3> gathered,
+    // What the sky and glowing surfaces give lumels [first, end) (lumels: theirs) (gathered),
+    // their rays (raysOf), the harmonic mean distance of what their rays met (reach: how far
+    // their light stays alike) and, when given, the samples their rays met. Returns the rays
+    // traced.
+    long long sky(const Lumels& l, std::size_t first, std::size_t end,
+                  std::span<const Lumel> lumels, std::span<Vec3> gathered,
                   std::span<std::uint32_t> raysOf, std::span<float> reach, Landed* landed) const {
         const int n = skyRays();
         std::vector<Vec3> sum(end - first);
         std::vector<int> met(end - first, 0);
         std::vector<float> nearness(end - first, 0); // the sum of 1 / distance
-        const auto points = pointsOf(l, first, end);
         long long traced = 0;
         for (int round = 0; round < skyRounds(); ++round) {
             for (std::size_t i = first; i < end; ++i)
@@ -390,7 +387,7 @@ struct Baker {
                 landed->samples[round].reserve((end - first) * static_cast<std::size_t>(n));
                 landed->end[round].resize(end - first);
             }
-            const RayBundle bundle = traceSky(l, first, end, round, raysOf, points);
+            const RayBundle bundle = traceSky(l, first, end, lumels, round, raysOf);
             traced += static_cast<long long>(bundle.size());
             std::size_t ray = 0;
             for (std::size_t i = first; i < end; ++i) {
@@ -485,8 +482,9 @@ LightmapTexels lightByBands(const Baker& baker, Stages& stages, const BakeContex
         const Lumels band{samples, normal, {}, nullptr};
         for (std::size_t first = 0; first < samples.size(); first += block) {
             const std::size_t end = std::min(samples.size(), first + block);
-            traced += baker.direct(band, first, end, direct);
-            traced += baker.sky(band, first, end, gathered, raysOf, reach, nullptr);
+            const auto lumels = baker.lumelsOf(band, first, end);
+            traced += baker.direct(band, first, end, lumels, direct);
+            traced += baker.sky(band, first, end, lumels, gathered, raysOf, reach, nullptr);
         }
         for (std::size_t i = 0; i < samples.size(); ++i) {
             texels.light[samples[i].lumel] = (direct[i] + gathered[i]) * baker.options.exposure;
@@ -565,7 +563,7 @@ LightmapTexels lightAtOnce(Baker& baker, Stages& stages, const BakeContext& cont
     Unwritten<Vec3> direct(count);
     stages.traced("sun", blocks, eachBlock([&](std::size_t first, std::size_t end) {
                       std::fill(direct.begin() + first, direct.begin() + end, Vec3{});
-                      return baker.direct(all, first, end, direct);
+                      return baker.direct(all, first, end, baker.lumelsOf(all, first, end), direct);
                   }));
 
     // Hemisphere rays: what the sky and emissive surfaces give at once, and the samples hit,
@@ -581,8 +579,9 @@ LightmapTexels lightAtOnce(Baker& baker, Stages& stages, const BakeContext& cont
     std::vector<float> reach(count);
     stages.traced("sky", blocks, eachBlock([&](std::size_t first, std::size_t end) {
                       Baker::Landed landed;
-                      const long long traced = baker.sky(all, first, end, gathered, raysOf, reach,
-                                                         bouncing ? &landed : nullptr);
+                      const long long traced =
+                          baker.sky(all, first, end, baker.lumelsOf(all, first, end), gathered,
+                                    raysOf, reach, bouncing ? &landed : nullptr);
                       const std::size_t b = first / block;
                       const std::size_t kept = landed.samples[0].size() + landed.samples[1].size();
                       if (!bouncing || !hitBudget.take(kept * sizeof(std::int32_t)))
@@ -642,10 +641,10 @@ LightmapTexels lightAtOnce(Baker& baker, Stages& stages, const BakeContext& cont
                 std::vector<Vec3> sum(end - first);
                 if (!hitsKept[first / block]) {
                     // Hits not kept: the same rays meet the same samples again, in the same order.
-                    const auto points = baker.pointsOf(all, first, end);
+                    const auto lumels = baker.lumelsOf(all, first, end);
                     for (int round = 0; round < baker.skyRounds(); ++round) {
                         const RayBundle bundle =
-                            baker.traceSky(all, first, end, round, raysOf, points);
+                            baker.traceSky(all, first, end, lumels, round, raysOf);
                         traced += static_cast<long long>(bundle.size());
                         std::size_t ray = 0;
                         for (std::size_t i = first; i < end; ++i)
