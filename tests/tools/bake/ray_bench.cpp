@@ -161,11 +161,12 @@ int main(int argc, char** argv) {
     const PreparedModel model = prepareModel(argv[1], {}, context);
     // The import's own charts: its ground laid out smaller than it is.
     const MeshCharts charts = layoutCharts(layoutShapes(model.scene, model.placement), {}, context);
-    const RayTargets targets = rayTargets(model.scene);
-    const RayScene scene(targets.triangles, threads);
+    const LightRays targets(model.scene, context);
+    const RayScene& scene = targets.scene;
     const Rays rays = sampleRays(model.scene, charts, context);
-    std::printf("%zu triangles, %zu samples, %d rays each, %d threads\n", targets.triangles.size(),
-                rays.origins.size(), raysPerSample, threadCount(threads));
+    std::printf("%zu triangles, %zu samples, %d rays each, %d threads\n",
+                targets.targets.sides.size(), rays.origins.size(), raysPerSample,
+                threadCount(threads));
 
     struct Named {
         const char* name;

@@ -26,7 +26,7 @@ const BakedScene& scene() {
 }
 
 const RayScene& rays() {
-    return *scene().rays;
+    return scene().rays->scene;
 }
 
 enum class Seen { nothing, front, back };
@@ -36,7 +36,7 @@ Seen firstSurface(Vec3 p, Vec3 dir) {
     RayHit hit = rays().nearest(p, dir, 1e-3f);
     if (hit.triangle < 0)
         return Seen::nothing;
-    return seesBackFace(scene(), rays(), p, dir) ? Seen::back : Seen::front;
+    return seesBackFace(scene(), p, dir) ? Seen::back : Seen::front;
 }
 
 std::vector<Vec3> sphereDirections(int n) {

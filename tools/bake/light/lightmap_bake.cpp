@@ -119,8 +119,7 @@ struct Baker {
     const MeshCharts& charts;
     const LightOptions& options;
     LumelSamples samples; // every lumel's, unless lit a band at a time
-    RayTargets targets;
-    std::unique_ptr<RayScene> rays;
+    std::shared_ptr<const LightRays> rays;
     float offset = 0; // sample points sit this far in front of their surface
     Vec3 toSun;
     std::vector<std::vector<int>> lamps; // per chart: the point and spot lights that reach it
@@ -235,7 +234,7 @@ struct Baker {
                 for (const Vec3& p : lumels[i - first].points)
                     bundle.add(p, toLight, 0, std::numeric_limits<float>::infinity());
             }
-            rays->occluded(bundle);
+            rays->scene.occluded(bundle);
             traced += static_cast<long long>(bundle.size());
             std::size_t ray = 0;
             for (std::size_t i = first; i < end; ++i) {
@@ -283,7 +282,7 @@ struct Baker {
             }
             raysEnd[i - first] = bundle.size();
         }
-        rays->occluded(bundle);
+        rays->scene.occluded(bundle);
         traced += static_cast<long long>(bundle.size());
         std::size_t ray = 0;
         for (std::size_t i = first; i < end; ++i)
@@ -300,7 +299,7 @@ struct Baker {
         const MeshMaterial* material = nullptr;
     };
     Landing hitSample(Vec3 origin, Vec3 direction, const RayHit& hit) const {
-        const auto [front, back] = targets.sides[hit.triangle];
+        const auto [front, back] = rays->targets.sides[hit.triangle];
         const int t = dot(direction, frontNormal(scene.triangles[front])) < 0 ? front : back;
         if (t < 0)
             return {};
@@ -357,9 +356,9 @@ struct Baker {
                            options.skyReach);
         }
         if (nearestHits)
-            rays->nearest(bundle);
+            rays->scene.nearest(bundle);
         else
-            rays->occluded(bundle);
+            rays->scene.occluded(bundle);
         return bundle;
     }
 
@@ -543,8 +542,8 @@ LightmapTexels lightAtOnce(Baker& baker, Stages& stages, const BakeContext& cont
         rescue.lift.resize(count);
         rescue.state.resize(count);
         const RescueScene rescuing{scene,
-                                   *baker.rays,
-                                   baker.targets,
+                                   baker.rays->scene,
+                                   baker.rays->targets,
                                    position,
                                    normal,
                                    baker.offset,
@@ -708,7 +707,7 @@ LightmapTexels lightAtOnce(Baker& baker, Stages& stages, const BakeContext& cont
 
 LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts,
                             const LightOptions& options, const BakeContext& context,
-                            LightFigures* figures) {
+                            LightFigures* figures, std::shared_ptr<const LightRays> rays) {
     const auto begin = std::chrono::steady_clock::now();
     Stages stages(context);
     Baker baker(scene, charts, options);
@@ -723,10 +722,10 @@ LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts,
         std::any_of(scene.materials.begin(), scene.materials.end(), [](const MeshMaterial& m) {
             return std::max({m.emissive.x, m.emissive.y, m.emissive.z}) > 0;
         });
-    stages.timed("ray scene", [&] {
-        baker.targets = rayTargets(scene, context);
-        baker.rays = std::make_unique<RayScene>(baker.targets.triangles, context.threads);
-    });
+    baker.rays = std::move(rays);
+    if (!baker.rays)
+        stages.timed("ray scene",
+                     [&] { baker.rays = std::make_shared<const LightRays>(scene, context); });
     if (options.fileLights)
         stages.timed("lamps",
                      [&] { baker.lamps = lampsOfCharts(scene, charts, baker.offset, context); });

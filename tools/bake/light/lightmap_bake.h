@@ -6,11 +6,13 @@
 #include "tools/bake/core/bake_context.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_texels.h"
+#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/model/model.h"
 #include "tools/bake/model/sky.h"
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 
 // An imported model's sun, over the left shoulder of the start view (which looks along +x,
 // render/start_view.h): the faces seen first are lit, and the model's shadow falls on the
@@ -45,7 +47,9 @@ struct LightOptions {
 // Every lumel whose square a triangle of its chart covers, lit, exposed, dilated and stitched
 // across seams, with the light of unused lumels filled in. Distances in the lamps' falloff are
 // in metres (model.metresPerUnit). Each stage's progress goes to the context's log; the result
-// does not depend on its threads.
+// does not depend on its threads. rays: the model's, where the caller keeps them for more (else
+// made here and let go before dilation).
 LightmapTexels bakeLightmap(const Model& model, const MeshCharts& charts,
                             const LightOptions& options, const BakeContext& context = {},
-                            LightFigures* figures = nullptr);
+                            LightFigures* figures = nullptr,
+                            std::shared_ptr<const LightRays> rays = nullptr);

@@ -23,6 +23,16 @@ RTCRay ray(Vec3 origin, Vec3 direction, float tMin, float tMax) {
 } // namespace
 
 RayScene::RayScene(const std::vector<MeshTriangle>& triangles, int threads) {
+    build(triangles, nullptr, triangles.size(), threads);
+}
+
+RayScene::RayScene(const std::vector<MeshTriangle>& triangles, std::span<const int> only,
+                   int threads) {
+    build(triangles, only.data(), only.size(), threads);
+}
+
+void RayScene::build(const std::vector<MeshTriangle>& triangles, const int* only, std::size_t count,
+                     int threads) {
     // No pinning of threads to processors (the default of the TBB-based Linux library; Embree's
     // own tasking on Windows pins them, and warns where the system refuses).
     std::string config = "threads=" + std::to_string(threads > 0 ? threads : 0) + ",set_affinity=0";
@@ -32,20 +42,19 @@ RayScene::RayScene(const std::vector<MeshTriangle>& triangles, int threads) {
     scene_ = rtcNewScene(device_);
     rtcSetSceneFlags(scene_, RTC_SCENE_FLAG_ROBUST);
     rtcSetSceneBuildQuality(scene_, RTC_BUILD_QUALITY_HIGH);
-    if (!triangles.empty()) {
+    if (count > 0) {
         RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* vertices = static_cast<float*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                    3 * sizeof(float), 3 * triangles.size()));
-        auto* indices = static_cast<unsigned*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                    3 * sizeof(unsigned), triangles.size()));
-        for (std::size_t t = 0; t < triangles.size(); ++t) {
+        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * count));
+        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), count));
+        for (std::size_t t = 0; t < count; ++t) {
+            const MeshTriangle& triangle = triangles[only ? only[t] : t];
             for (int k = 0; k < 3; ++k) {
                 float* v = vertices + 9 * t + 3 * k;
-                v[0] = triangles[t].p[k].x;
-                v[1] = triangles[t].p[k].y;
-                v[2] = triangles[t].p[k].z;
+                v[0] = triangle.p[k].x;
+                v[1] = triangle.p[k].y;
+                v[2] = triangle.p[k].z;
                 indices[3 * t + k] = static_cast<unsigned>(3 * t + k);
             }
         }

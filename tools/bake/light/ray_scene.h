@@ -6,6 +6,7 @@
 #include <embree3/rtcore.h>
 
 #include <limits>
+#include <span>
 #include <vector>
 
 struct RayHit {
@@ -58,8 +59,10 @@ class RayBundle {
 
 class RayScene {
   public:
-    // threads: Embree's build threads (0: one per processor).
+    // threads: Embree's build threads (0: one per processor). Every triangle, or those of the
+    // indices given, in that order: a hit's triangle is its place among them.
     explicit RayScene(const std::vector<MeshTriangle>& triangles, int threads = 0);
+    RayScene(const std::vector<MeshTriangle>& triangles, std::span<const int> only, int threads);
     ~RayScene();
     RayScene(const RayScene&) = delete;
     RayScene& operator=(const RayScene&) = delete;
@@ -75,6 +78,9 @@ class RayScene {
     RTCScene handle() const { return scene_; }
 
   private:
+    // The triangles at `only`'s count indices, or the first count of them all.
+    void build(const std::vector<MeshTriangle>& triangles, const int* only, std::size_t count,
+               int threads);
     void release();
 
     RTCDevice device_ = nullptr;

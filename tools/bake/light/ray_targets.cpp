@@ -78,8 +78,18 @@ RayTargets rayTargets(const Model& scene, const BakeContext& context) {
             }
         }
         lastTarget[slot] = static_cast<std::int32_t>(out.sides.size());
-        out.triangles.push_back(scene.triangles[t]);
         out.sides.push_back({static_cast<int>(t), -1});
     }
     return out;
 }
+
+std::vector<int> RayTargets::fronts() const {
+    std::vector<int> out(sides.size());
+    for (std::size_t t = 0; t < sides.size(); ++t)
+        out[t] = sides[t].first;
+    return out;
+}
+
+LightRays::LightRays(const Model& model, const BakeContext& context)
+    : targets(rayTargets(model, context)),
+      scene(model.triangles, targets.fronts(), context.threads) {}

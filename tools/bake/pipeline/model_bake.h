@@ -12,6 +12,7 @@
 #include "tools/bake/model/model.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct ModelBakeOptions {
@@ -21,13 +22,15 @@ struct ModelBakeOptions {
     std::function<std::vector<MeshTriangle>()> layoutShapes;
     LightOptions light;
     int lightmapScale = 1; // the viewer draws the lightmap times this
+    bool keepRays = false; // the light's ray scene, for views of the scene after the bake
 };
 
 struct ModelBake {
     MeshCharts charts;
-    LightmapTexels texels; // the lightmap's linear light and each lumel's state
-    RgbImage lightmap;     // its bytes
-    LightFigures light;    // the rays of the light stage
+    LightmapTexels texels;                 // the lightmap's linear light and each lumel's state
+    RgbImage lightmap;                     // its bytes
+    LightFigures light;                    // the rays of the light stage
+    std::shared_ptr<const LightRays> rays; // when kept
 };
 
 // Laps "charts" and "light" in `timings`. Throws

@@ -45,6 +45,7 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
 
     ModelBakeOptions bake;
     bake.light = courtyardLight(options);
+    bake.keepRays = true;
     ModelBake lit = bakeModel(baked.model, bake, context, t);
     fillVertexRecords(baked.files, baked.model, lit.charts.uv, context);
     baked.charts = std::move(lit.charts);
@@ -53,9 +54,8 @@ BakedScene bakeScene(const BakeOptions& options, const BakeContext& context) {
     baked.bakedLumels =
         static_cast<int>(std::count(lit.texels.state.begin(), lit.texels.state.end(), lumelBaked));
     baked.texels = std::move(lit.texels);
+    baked.rays = std::move(lit.rays);
     t.lap("files");
-    baked.rays = std::make_shared<const RayScene>(baked.model.triangles, context.threads);
-    t.lap("preview rays");
     t.finish();
     return baked;
 }

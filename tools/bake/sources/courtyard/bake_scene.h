@@ -5,7 +5,7 @@
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
-#include "tools/bake/light/ray_scene.h"
+#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/pipeline/model_bake.h"
 #include "tools/bake/scene_files/scene_files.h"
 
@@ -21,13 +21,13 @@ struct BakeOptions {
 LightOptions courtyardLight(const BakeOptions& options);
 
 struct BakedScene {
-    Model model;                          // the place's triangles, their materials and its lamps
-    MeshCharts charts;                    // one per face of the place, in face order
-    std::shared_ptr<const RayScene> rays; // the light's, kept for the preview and the icons
+    Model model;                           // the place's triangles, their materials and its lamps
+    MeshCharts charts;                     // one per face of the place, in face order
+    std::shared_ptr<const LightRays> rays; // the light's, kept for the preview and the icons
     SceneFiles files;
     LightmapTexels texels; // linear light after dilation, with each lumel's state
     int bakedLumels = 0;   // lumels sampled on a face
-    StageTimes timings;    // model, textures, charts (on one thread), light, files, preview rays
+    StageTimes timings;    // model, textures, charts (on one thread), light, files
     LightFigures light;    // the rays of the light stage
 };
 

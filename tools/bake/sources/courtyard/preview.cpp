@@ -48,7 +48,8 @@ Vec3 viewRay(const ViewPoint& view, int px, int py) {
     return normalize(forward + right * x + up * y);
 }
 
-bool seesBackFace(const BakedScene& baked, const RayScene& rays, Vec3 origin, Vec3 direction) {
+bool seesBackFace(const BakedScene& baked, Vec3 origin, Vec3 direction) {
+    const LightRays& rays = *baked.rays;
     Vec3 side =
         normalize(cross(direction, std::fabs(direction.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}));
     Vec3 other = cross(direction, side);
@@ -56,17 +57,17 @@ bool seesBackFace(const BakedScene& baked, const RayScene& rays, Vec3 origin, Ve
     const Vec3 offsets[5] = {{}, side * nudge, side * -nudge, other * nudge, other * -nudge};
     for (Vec3 offset : offsets) {
         Vec3 d = normalize(direction + offset);
-        RayHit hit = rays.nearest(origin, d, 1e-3f);
+        RayHit hit = rays.scene.nearest(origin, d, 1e-3f);
         if (hit.triangle < 0)
             return false;
-        if (dot(d, baked.model.triangles[hit.triangle].n[0]) < 0)
+        if (dot(d, baked.model.triangles[rays.front(hit.triangle)].n[0]) < 0)
             return false;
     }
     return true;
 }
 
 RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewStats& stats) {
-    const RayScene& rays = *baked.rays;
+    const LightRays& rays = *baked.rays;
     RgbImage image;
     image.width = view.width;
     image.height = view.height;
@@ -81,15 +82,16 @@ RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewSt
             bool first = true;
             // Back faces are culled: look past them as the viewer does.
             for (int layer = 0; layer < 16; ++layer) {
-                RayHit hit = rays.nearest(view.eye, dir, tMin);
+                RayHit hit = rays.scene.nearest(view.eye, dir, tMin);
                 if (hit.triangle < 0) {
                     ++stats.sky;
                     break;
                 }
-                const MeshTriangle& tri = baked.model.triangles[hit.triangle];
+                const int t = rays.front(hit.triangle);
+                const MeshTriangle& tri = baked.model.triangles[t];
                 const Vec3 p = view.eye + dir * hit.distance;
                 if (dot(dir, tri.n[0]) >= 0) {
-                    stats.wrongSide += first && seesBackFace(baked, rays, view.eye, dir);
+                    stats.wrongSide += first && seesBackFace(baked, view.eye, dir);
                     first = false;
                     tMin = hit.distance + 1e-3f;
                     continue;
@@ -104,7 +106,7 @@ RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewSt
                                 c[0].t + (c[1].t - c[0].t) * w.s + (c[2].t - c[0].t) * w.t};
                 };
                 const Vec2 uv = at({tri.uv[0], tri.uv[1], tri.uv[2]});
-                const Vec2 a = at(baked.charts.uv[hit.triangle]);
+                const Vec2 a = at(baked.charts.uv[t]);
                 color = mul(sample(base, uv.s, uv.t), sample(baked.files.lightmap, a.s, a.t));
                 ++stats.byTexture[textureId];
                 break;

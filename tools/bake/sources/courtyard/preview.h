@@ -32,6 +32,6 @@ Vec3 viewRay(const ViewPoint& view, int px, int py);
 // True when the nearest surface along the ray is seen from behind. A ray that slips through a
 // seam between two faces by rounding is not counted: the viewer's rasteriser leaves no crack
 // where faces share corners, so nudged rays must see the back face too.
-bool seesBackFace(const BakedScene& baked, const RayScene& rays, Vec3 origin, Vec3 direction);
+bool seesBackFace(const BakedScene& baked, Vec3 origin, Vec3 direction);
 
 RgbImage renderPreview(const BakedScene& baked, const ViewPoint& view, PreviewStats& stats);
