@@ -31,15 +31,16 @@ inline float unitFloat(std::uint32_t h) {
     return (h >> 8) * (1.0f / 16777216.0f);
 }
 
-// How a lumel's hemisphere of rays is turned, from its seed: two numbers in [0, 1), the
-// second an angle about the normal (2 pi r2), kept as its cosine and sine.
+// How a lumel's hemisphere of rays is turned, from its seed: a shift of the rays' radii in
+// [0, 1), and an angle about the normal (a turn in [0, 1) times 2 pi), kept as its cosine and
+// sine.
 struct HemisphereTurn {
-    float r1, r2;
+    float r1;
     float cosine, sine;
 };
 inline HemisphereTurn hemisphereTurn(std::uint32_t seed) {
     const float r1 = unitFloat(mix(seed)), r2 = unitFloat(mix(seed ^ 0x9e3779b9U));
-    return {r1, r2, std::cos(2 * pi * r2), std::sin(2 * pi * r2)};
+    return {r1, std::cos(2 * pi * r2), std::sin(2 * pi * r2)};
 }
 
 // The cosine and sine of ray k's angle about the normal before the turn: k golden-ratio turns.
