@@ -1,6 +1,7 @@
 // The baked place as the viewer gets it: winding, batches, files, the first view, determinism.
 #include "scene/file_names.h"
 #include "tools/bake/charts/model_charts.h"
+#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/sources/courtyard/bake_scene.h"
 #include "tools/bake/sources/courtyard/courtyard_model.h"
 #include "tools/bake/sources/courtyard/preview.h"

@@ -6,7 +6,6 @@
 #include "tools/bake/core/bake_context.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_texels.h"
-#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/model/model.h"
 #include "tools/bake/model/sky.h"
 
@@ -19,6 +18,8 @@
 // ground to its right, in sight.
 constexpr float defaultSunAzimuth = 225.0f;
 constexpr float defaultSunElevation = 45.0f;
+
+struct LightRays; // light/ray_targets.h
 
 struct LightOptions {
     // Degrees: the azimuth turns from +x towards +z, as the viewer's yaw does; the elevation

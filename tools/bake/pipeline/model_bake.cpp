@@ -2,6 +2,7 @@
 
 #include "tools/bake/charts/model_charts.h"
 #include "tools/bake/light/dilate.h"
+#include "tools/bake/light/ray_targets.h"
 
 #include <chrono>
 

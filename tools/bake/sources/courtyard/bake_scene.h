@@ -5,7 +5,6 @@
 #include "tools/bake/core/timing.h"
 #include "tools/bake/light/light_figures.h"
 #include "tools/bake/light/lightmap_bake.h"
-#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/pipeline/model_bake.h"
 #include "tools/bake/scene_files/scene_files.h"
 

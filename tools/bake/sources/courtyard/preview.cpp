@@ -1,6 +1,7 @@
 #include "tools/bake/sources/courtyard/preview.h"
 
 #include "render/start_view.h"
+#include "tools/bake/light/ray_targets.h"
 #include "tools/bake/sources/courtyard/face.h"
 
 #include <algorithm>
