@@ -353,7 +353,7 @@ LightmapTexels lightAtOnce(LumelLight& baker, Stages& stages, const BakeContext&
 
 LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts,
                             const LightOptions& options, const BakeContext& context,
-                            LightFigures* figures, std::shared_ptr<const LightRays> rays) {
+                            LightFigures* figures, std::shared_ptr<const LightRays>* keepRays) {
     const auto begin = std::chrono::steady_clock::now();
     Stages stages(context);
     LumelLight baker(scene, charts, options);
@@ -368,10 +368,10 @@ LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts,
         std::any_of(scene.materials.begin(), scene.materials.end(), [](const MeshMaterial& m) {
             return std::max({m.emissive.x, m.emissive.y, m.emissive.z}) > 0;
         });
-    baker.rays = std::move(rays);
-    if (!baker.rays)
-        stages.timed("ray scene",
-                     [&] { baker.rays = std::make_shared<const LightRays>(scene, context); });
+    stages.timed("ray scene",
+                 [&] { baker.rays = std::make_shared<const LightRays>(scene, context); });
+    if (keepRays)
+        *keepRays = baker.rays;
     if (options.fileLights)
         stages.timed("lamps",
                      [&] { baker.lamps = lampsOfCharts(scene, charts, baker.offset, context); });

@@ -48,9 +48,9 @@ struct LightOptions {
 // Every lumel whose square a triangle of its chart covers, lit, exposed, dilated and stitched
 // across seams, with the light of unused lumels filled in. Distances in the lamps' falloff are
 // in metres (model.metresPerUnit). Each stage's progress goes to the context's log; the result
-// does not depend on its threads. rays: the model's, where the caller keeps them for more (else
-// made here and let go before dilation).
+// does not depend on its threads. keepRays, if given, keeps the light's ray scene for views of
+// the model after the bake (else it is let go before dilation).
 LightmapTexels bakeLightmap(const Model& model, const MeshCharts& charts,
                             const LightOptions& options, const BakeContext& context = {},
                             LightFigures* figures = nullptr,
-                            std::shared_ptr<const LightRays> rays = nullptr);
+                            std::shared_ptr<const LightRays>* keepRays = nullptr);
