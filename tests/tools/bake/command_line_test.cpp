@@ -48,7 +48,7 @@ TEST(CommandLine, EachOptionSetsItsField) {
     EXPECT_FLOAT_EQ(o.light.sunAzimuth, 90);
     EXPECT_FLOAT_EQ(o.light.sunElevation, 45);
     EXPECT_EQ(o.light.bounces, 0);
-    EXPECT_TRUE(o.light.fileLights);
+    EXPECT_TRUE(o.light.modelLights);
     EXPECT_FLOAT_EQ(o.lumelMetres, 0.1f);
     // The options both bakes take reach the import's record.
     EXPECT_EQ(o.light.skyRays, 4);

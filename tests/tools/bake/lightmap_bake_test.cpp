@@ -281,7 +281,7 @@ TEST(MeshLight, FileLightsShineOnlyWhenAsked) {
     const Vec3 floor{20, 0, 10};
     EXPECT_LT(brightnessAt(bake(room), floor, up), 3);
     LightOptions withLights;
-    withLights.fileLights = true;
+    withLights.modelLights = true;
     Baked lit = bake(room, withLights);
     EXPECT_GT(brightnessAt(lit, floor, up), 40);
     // Nearer the lamp is brighter: the floor below it against a corner of the floor.

@@ -197,7 +197,7 @@ const Option options[] = {
      },
      [](CommandLine& c, const char* v) { parseSun(v, c.import.options.light); }},
     {"--file-lights", nullptr, Scope::import, "also light with the lamps the file holds", nullptr,
-     [](CommandLine& c, const char*) { c.import.options.light.fileLights = true; }},
+     [](CommandLine& c, const char*) { c.import.options.light.modelLights = true; }},
     {"--lumel", "SIZE", Scope::import,
      "the lightmap's lumel size in metres (default: chosen from the surface area to fit an "
      "8192 x 8192 lightmap)",

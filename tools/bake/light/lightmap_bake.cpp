@@ -372,7 +372,7 @@ LightmapTexels bakeLightmap(const Model& scene, const MeshCharts& charts,
                  [&] { baker.rays = std::make_shared<const LightRays>(scene, context); });
     if (keepRays)
         *keepRays = baker.rays;
-    if (options.fileLights)
+    if (options.modelLights)
         stages.timed("lamps",
                      [&] { baker.lamps = lampsOfCharts(scene, charts, baker.offset, context); });
 

@@ -25,8 +25,10 @@ struct LightOptions {
     // Degrees: the azimuth turns from +x towards +z, as the viewer's yaw does; the elevation
     // is above the horizon.
     float sunAzimuth = defaultSunAzimuth, sunElevation = defaultSunElevation;
-    bool sun = true;         // off where the sun is one of the model's lamps
-    bool fileLights = false; // the model's own lights: a file's point, spot and directional ones
+    bool sun = true; // off where the sun is one of the model's lamps
+    // The model's own lights: a file's point, spot and directional ones, the standard scene's
+    // lamps.
+    bool modelLights = false;
     Sky sky;
     // Sky rays that meet nothing this near see the sky: a place open beyond it.
     float skyReach = std::numeric_limits<float>::infinity();

@@ -138,7 +138,7 @@ long long LumelLight::direct(const Lumels& lit, std::size_t first, std::size_t e
     };
     if (options.sun)
         distant(toSun, sunColor * sunStrength);
-    if (!options.fileLights)
+    if (!options.modelLights)
         return traced;
     for (const MeshLight& light : scene.lights)
         if (light.kind == MeshLightKind::directional)

@@ -10,7 +10,7 @@
 LightOptions courtyardLight(const BakeOptions& options) {
     LightOptions light;
     light.sun = false; // the place's sun is one of its lamps
-    light.fileLights = true;
+    light.modelLights = true;
     light.skyReach = 600; // beyond this the place is open
     light.skyRays = options.skyRays;
     light.bounces = options.bounces;
