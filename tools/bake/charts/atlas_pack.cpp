@@ -119,3 +119,10 @@ Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p) {
     float y = r.y + r.padding + 0.5f + p.t / atlas.lumelSize;
     return {x / atlas.width, y / atlas.height};
 }
+
+double atlasFill(const std::vector<ChartRect>& charts, int width, int height) {
+    double used = 0;
+    for (const ChartRect& r : charts)
+        used += static_cast<double>(r.w) * r.h;
+    return used / (static_cast<double>(width) * height);
+}

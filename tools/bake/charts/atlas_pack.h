@@ -45,5 +45,8 @@ bool packShelves(const std::vector<ChartRect>& sizes, int width, int height,
 AtlasLayout packCharts(const std::vector<Vec2>& extents, int minSize = 256,
                        int maxSize = maxAtlasSize);
 
+// The share of a width x height atlas inside the charts' padded rectangles.
+double atlasFill(const std::vector<ChartRect>& charts, int width, int height);
+
 // Atlas coordinates in [0, 1] of the chart point p (world units from the chart's origin).
 Vec2 atlasCoord(const AtlasLayout& atlas, int chart, Vec2 p);

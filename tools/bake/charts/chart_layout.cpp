@@ -138,11 +138,9 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
     out.rects = placed;
     out.uv.resize(triangles.size());
     out.chart.resize(triangles.size());
-    double used = 0;
     for (std::size_t c = 0; c < charts.size(); ++c) {
         const FlatChart& chart = charts[c];
         const ChartRect& r = placed[c];
-        used += static_cast<double>(r.w) * r.h;
         // The chart sits in the middle of its lumels, padding all round.
         const float inS = static_cast<float>(r.w - 2 * r.padding);
         const float inT = static_cast<float>(r.h - 2 * r.padding);
@@ -156,6 +154,6 @@ MeshCharts layoutCharts(const std::vector<MeshTriangle>& triangles, const ChartO
                                 (offT + chart.flat[k][v].t / out.lumelSize) / out.height};
         }
     }
-    out.fill = used / (static_cast<double>(out.width) * out.height);
+    out.fill = atlasFill(placed, out.width, out.height);
     return out;
 }

@@ -13,10 +13,7 @@ MeshCharts suppliedCharts(const Model& model, const AtlasLayout& atlas,
     charts.lumelSize = atlas.lumelSize;
     charts.chartCount = static_cast<int>(atlas.charts.size());
     charts.rects = atlas.charts;
-    double used = 0;
-    for (const ChartRect& r : atlas.charts)
-        used += static_cast<double>(r.w) * r.h;
-    charts.fill = used / (static_cast<double>(atlas.width) * atlas.height);
+    charts.fill = atlasFill(atlas.charts, atlas.width, atlas.height);
     const std::size_t count = supplied.chart.size();
     charts.uv.resize(count);
     charts.chart = supplied.chart;
